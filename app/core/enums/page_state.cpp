@@ -1,0 +1,56 @@
+#include "core/enums/page_state.h"
+
+#include "core/models/record_identity.h"
+
+namespace velanto {
+
+PageState::PageState() : PageState(Kind::InitialState, nullptr) {}
+
+PageState::PageState(Kind kind, std::exception_ptr failure)
+    : m_kind(kind), m_exception(std::move(failure)), m_exceptionText(failureText(m_exception)),
+      m_serial(nextRecordIdentity())
+{
+}
+
+PageState PageState::initial() { return PageState(Kind::InitialState, nullptr); }
+PageState PageState::loading() { return PageState(Kind::LoadingState, nullptr); }
+PageState PageState::success() { return PageState(Kind::SuccessState, nullptr); }
+PageState PageState::error(std::exception_ptr failure) { return PageState(Kind::ErrorState, std::move(failure)); }
+PageState PageState::error(const AppException &failure) { return error(std::make_exception_ptr(failure)); }
+
+QString PageState::message() const
+{
+    static const QString prefix = QStringLiteral("Exception: ");
+    QString text = m_exceptionText;
+    if (text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    return text;
+}
+
+QString PageState::toString() const
+{
+    switch (m_kind) {
+    case Kind::InitialState: return QStringLiteral("InitialState");
+    case Kind::LoadingState: return QStringLiteral("LoadingState");
+    case Kind::SuccessState: return QStringLiteral("SuccessState");
+    case Kind::ErrorState: return QStringLiteral("ErrorState<Exception> [") + m_exceptionText + u']';
+    }
+    return {};
+}
+
+QString failureText(std::exception_ptr failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException &e) {
+        return e.text();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Exception");
+    }
+}
+
+} // namespace velanto

@@ -1,0 +1,59 @@
+#include "core/interactor/controllers/base_controller.h"
+
+#include "core/utils/log.h"
+#include "core/utils/stack_trace.h"
+
+namespace velanto {
+
+BaseController::BaseController(PageState initialState, QObject *parent) : QObject(parent)
+{
+    _stateNotifier.setValue(initialState);
+}
+
+BaseController::~BaseController() = default;
+
+int BaseController::addListener(std::function<void(const PageState &)> listener)
+{
+    const int handle = ++m_nextListener;
+    m_listeners.emplace(handle, _stateNotifier.addNotifier([this, listener] { listener(_stateNotifier.value()); }));
+    return handle;
+}
+
+void BaseController::removeListener(int handle)
+{
+    m_listeners.erase(handle);
+}
+
+void BaseController::setError(const AppException &exception)
+{
+    setError(std::make_exception_ptr(exception));
+}
+
+void BaseController::setError(std::exception_ptr exception)
+{
+    _update(PageState::error(exception));
+    qCCritical(lcController).noquote() << "BaseController<PageState>.setError --> [" + failureText(exception) + "]"
+                                       << "\n" + currentStackTrace();
+}
+
+void BaseController::registerReactions(const QString &owner, QList<Disposer> disposers)
+{
+    m_reactions.insert(owner, std::move(disposers));
+}
+
+void BaseController::baseDispose(const QString &owner)
+{
+    _update(PageState::initial());
+    // The list stays stored: disposers are safe to call again.
+    const QList<Disposer> disposers = m_reactions.value(owner);
+    for (const Disposer &dispose : disposers)
+        if (dispose)
+            dispose();
+}
+
+void BaseController::_update(const PageState &state)
+{
+    _stateNotifier.setValue(state);
+}
+
+} // namespace velanto
