@@ -5,6 +5,8 @@ namespace velanto {
 Debouncer::Debouncer(int delayMs, QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the delay is a promise to the device.
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(delayMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         auto action = std::move(m_action);
