@@ -223,9 +223,9 @@ Outcome DeviceState::handle(const QString &text)
         return unknown;
     }
     if (request.fields.size() < 2 || request.fields[1].isEmpty())
-        return fail(request, QStringLiteral("missing MAC address"));
+        return fail(request, QStringLiteral("no device address"));
     if (request.fields[1].toLower() != m_mac)
-        return fail(request, QStringLiteral("wrong MAC address"));
+        return fail(request, QStringLiteral("not this device"));
     return (*handler)(this, request);
 }
 
