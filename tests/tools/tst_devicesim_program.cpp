@@ -52,6 +52,9 @@ void tst_devicesim_program::servesUntilTerminated()
     QVERIFY(QTest::qWaitFor([&] { return process.canReadLine(); }, 5000));
     QCOMPARE(QString::fromLatin1(process.readLine()).trimmed(),
              "device " + kAddress + " RA4z4 abc123 SIM-PROGRAM-0001");
+    // The answer to the --fault command.
+    QVERIFY(QTest::qWaitFor([&] { return process.canReadLine(); }, 5000));
+    QCOMPARE(process.readLine().trimmed(), QByteArray("ok"));
 
     QVERIFY(QTest::qWaitFor([&] { return listener.hasPendingDatagrams(); }, 5000));
     QCOMPARE(listener.receiveDatagram().senderAddress(), QHostAddress(kAddress));
