@@ -6,6 +6,7 @@
 #include "core/box/enum_adapter.h"
 #include "core/box/frame_codec.h"
 #include "core/box/record_adapter.h"
+#include "support/wait_for_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -91,6 +92,18 @@ inline void registerLayouts(velanto::BoxStore &store)
     store.registerAdapter(sideLayout());
 }
 
+inline const velanto::TypeRegistry &testRegistry()
+{
+    static const velanto::TypeRegistry registry = [] {
+        velanto::TypeRegistry r;
+        r.registerAdapter(std::make_shared<BandLayout>());
+        r.registerAdapter(std::make_shared<ZoneLayout>());
+        r.registerAdapter(sideLayout());
+        return r;
+    }();
+    return registry;
+}
+
 inline Zone sampleZone()
 {
     return {QStringLiteral("Z1L"), true, Side::left,
@@ -116,7 +129,7 @@ inline QByteArray textKey(const QByteArray &key)
 
 inline velanto::BoxPtr open(velanto::BoxStore &store, const QString &name)
 {
-    return QCoro::waitFor(store.openBox(name));
+    return await(store.openBox(name));
 }
 
 inline QByteArray readAll(const QString &path)
