@@ -31,6 +31,21 @@ bool readFile(const QString &path, QByteArray &data)
     data = file.readAll();
     return true;
 }
+QCoro::Task<QString> writeBox(BoxStore &store, const QList<QPair<BoxKey, QVariant>> &entries)
+{
+    try {
+        BoxPtr box = co_await store.openBox(QStringLiteral("load"));
+        std::vector<QCoro::Task<void>> writes;
+        for (const auto &entry : entries)
+            writes.push_back(box->put(entry.first, entry.second));
+        for (auto &write : writes)
+            co_await write;
+        co_await box->close();
+    } catch (const AppException &error) {
+        co_return error.message();
+    }
+    co_return QString();
+}
 } // namespace
 
 int dump(const QString &path, const BoxStore &store)
@@ -73,20 +88,17 @@ int load(const QString &jsonPath, const QString &outPath, BoxStore &store)
         printError(QStringLiteral("cannot write into %1: %2").arg(target.absolutePath(), work.errorString()));
         return UsageOrFile;
     }
-    try {
-        store.setHomeDirectory(work.path());
-        BoxPtr box = QCoro::waitFor(store.openBox(QStringLiteral("load")));
-        std::vector<QCoro::Task<void>> writes;
-        for (const auto &entry : entries)
-            writes.push_back(box->put(entry.first, entry.second));
-        for (auto &write : writes)
-            QCoro::waitFor(write);
-        QCoro::waitFor(box->close());
-        if (::rename(QFile::encodeName(store.boxFilePath(QStringLiteral("load"))).constData(),
-                     QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-            throw AppException(QStringLiteral("cannot create %1").arg(target.absoluteFilePath()));
-    } catch (const AppException &error) {
-        printError(error.message());
+    store.setHomeDirectory(work.path());
+    // waitFor() cannot carry a failure out of a task, so the task reports it as text.
+    const QString failure = QCoro::waitFor(writeBox(store, entries));
+    if (!failure.isEmpty()) {
+        printError(failure);
+        return UsageOrFile;
+    }
+    if (::rename(QFile::encodeName(store.boxFilePath(QStringLiteral("load"))).constData(),
+                 QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0) {
+        printError(QStringLiteral("cannot create %1").arg(target.absoluteFilePath()));
         return UsageOrFile;
     }
     return Success;
