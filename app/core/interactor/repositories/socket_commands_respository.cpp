@@ -35,6 +35,8 @@ void SocketCommandsRespository::addCommand(const QString &macAddress, OrvanaComm
     const auto waited = command == OrvanaCommands::qzBalGet ? m_timeouts.balanceQuery : m_timeouts.command;
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; a time-out is never reported early.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(waited);
     connect(timer, &QTimer::timeout, this, [this, key, waited] { _onTimeout(key, waited); });
     timer->start();
