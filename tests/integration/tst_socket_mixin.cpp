@@ -50,8 +50,9 @@ public:
             auto *socket = new QTcpSocket;
             m_fillers.append(socket);
             socket->connectToHost(QHostAddress(ip), kDeviceCommandPort);
+            // Unanswered for half a second: the kernel is dropping the attempts.
             if (!socket->waitForConnected(500))
-                return socket->state() == QAbstractSocket::ConnectingState;
+                return socket->error() == QAbstractSocket::SocketTimeoutError;
         }
         return false;
     }

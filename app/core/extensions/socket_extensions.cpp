@@ -104,8 +104,10 @@ QCoro::Task<QTcpSocket *> connectToDevice(QString ip, quint16 port, QObject *par
     QPointer<QTcpSocket> socket = new QTcpSocket(parent);
     SocketWakeup wakeup(socket, SocketWakeup::Connected);
     socket->connectToHost(address, port);
-    if (socket->state() != QAbstractSocket::ConnectedState && socket->state() != QAbstractSocket::UnconnectedState)
-        co_await qCoro(&wakeup, &SocketWakeup::fired, timeout);
+    if (socket->state() != QAbstractSocket::ConnectedState && socket->state() != QAbstractSocket::UnconnectedState) {
+        wakeup.setTimeout(timeout);
+        co_await qCoro(&wakeup, &SocketWakeup::fired);
+    }
     if (!socket)
         throw AppException(QStringLiteral("Connection cancelled"));
     if (socket->state() == QAbstractSocket::ConnectedState)

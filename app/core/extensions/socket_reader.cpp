@@ -27,7 +27,8 @@ QCoro::Task<std::optional<QByteArray>> SocketReader::next(std::chrono::milliseco
     m_waiting = true;
     {
         SocketWakeup wakeup(m_socket, SocketWakeup::ReadyRead);
-        co_await qCoro(&wakeup, &SocketWakeup::fired, timeout);
+        wakeup.setTimeout(timeout);
+        co_await qCoro(&wakeup, &SocketWakeup::fired);
     }
     m_waiting = false;
 

@@ -2,6 +2,9 @@
 
 #include <QAbstractSocket>
 #include <QObject>
+#include <QTimer>
+
+#include <chrono>
 
 namespace velanto {
 
@@ -24,8 +27,21 @@ public:
         connect(socket, &QObject::destroyed, this, &SocketWakeup::fired);
     }
 
+    // Also fires when `timeout` has passed, never before it (a coarse timer
+    // may fire 5 % early, which would cut a 3 s connect short).
+    void setTimeout(std::chrono::milliseconds timeout)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &SocketWakeup::fired);
+        m_timer.start(timeout);
+    }
+
 signals:
     void fired();
+
+private:
+    QTimer m_timer;
 };
 
 } // namespace velanto
