@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (scan.validBytes > bytes.size())
             __builtin_trap();
         for (const velanto::DecodedFrame &frame : scan.frames) {
-            if (frame.deleted)
+            if (frame.deleted || frame.superseded)
                 continue;
             // What was read must write back and read back the same.
             const QByteArray again = velanto::FrameCodec::encode(frame.key, frame.value, registry);

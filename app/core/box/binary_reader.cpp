@@ -197,7 +197,7 @@ QVariant BinaryReader::readValue()
     }
 }
 
-QVariant BinaryReader::readRecord(quint8 tag)
+const TypeAdapter *BinaryReader::adapterForTag(quint8 tag) const
 {
     // The store's own built-in kinds (dates, big integers) are never written by
     // the application, so every tag below the record range without a case
@@ -208,8 +208,78 @@ QVariant BinaryReader::readRecord(quint8 tag)
     if (!adapter)
         throw AppException(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register an adapter?")
                                .arg(tag));
+    return adapter;
+}
+
+QVariant BinaryReader::readRecord(quint8 tag)
+{
+    const TypeAdapter *adapter = adapterForTag(tag);
     NestingGuard guard(m_depth);
     return adapter->read(*this);
+}
+
+void BinaryReader::skipValue()
+{
+    const quint8 tag = readByte();
+    switch (tag) {
+    case ValueTag::Absent:
+        return;
+    case ValueTag::Integer:
+        readInteger();
+        return;
+    case ValueTag::Real:
+        skip(8);
+        return;
+    case ValueTag::Boolean:
+        skip(1);
+        return;
+    case ValueTag::Text:
+    case ValueTag::ByteList:
+    case ValueTag::BooleanList:
+        skip(readUint32());
+        return;
+    case ValueTag::IntegerList: {
+        const quint32 count = readUint32();
+        require(qint64(count) * 8);
+        for (quint32 i = 0; i < count; ++i)
+            readInteger();
+        return;
+    }
+    case ValueTag::RealList:
+        skip(qint64(readUint32()) * 8);
+        return;
+    case ValueTag::TextList: {
+        const quint32 count = readUint32();
+        require(qint64(count) * 4);
+        for (quint32 i = 0; i < count; ++i)
+            skip(readUint32());
+        return;
+    }
+    case ValueTag::List: {
+        const quint32 count = readUint32();
+        require(count);
+        NestingGuard guard(m_depth);
+        for (quint32 i = 0; i < count; ++i)
+            skipValue();
+        return;
+    }
+    case ValueTag::Map: {
+        const quint32 count = readUint32();
+        require(qint64(count) * 2);
+        NestingGuard guard(m_depth);
+        for (quint32 i = 0; i < count; ++i) {
+            skipValue();
+            skipValue();
+        }
+        return;
+    }
+    default: {
+        const TypeAdapter *adapter = adapterForTag(tag);
+        NestingGuard guard(m_depth);
+        adapter->skip(*this);
+        return;
+    }
+    }
 }
 
 } // namespace velanto

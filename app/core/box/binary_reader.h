@@ -8,6 +8,8 @@
 
 namespace velanto {
 
+class TypeAdapter;
+
 class TypeRegistry;
 
 // Reads the box encoding from a bounded byte range. Every length taken from the
@@ -33,10 +35,14 @@ public:
     BoxKey readKey();
     // One typed value: its tag byte, then its encoding.
     QVariant readValue();
+    // Walks over one typed value with the same checks as readValue, without
+    // building it.
+    void skipValue();
 
 private:
     void require(qint64 count) const;
     QVariant readRecord(quint8 tag);
+    const TypeAdapter *adapterForTag(quint8 tag) const;
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;

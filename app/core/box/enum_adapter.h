@@ -48,6 +48,8 @@ public:
         return QVariant::fromValue(m_fallback);
     }
 
+    void skip(BinaryReader &reader) const override { reader.readByte(); }
+
     void write(BinaryWriter &writer, const QVariant &value) const override
     {
         writer.writeByte(find(value).code);

@@ -8,6 +8,9 @@
 
 #include <zlib.h>
 
+#include <QHash>
+
+#include <exception>
 #include <limits>
 
 namespace velanto::FrameCodec {
@@ -48,6 +51,14 @@ QByteArray encode(const BoxKey &key, const QVariant &value, const TypeRegistry &
 
 FrameScan decodeAll(QByteArrayView data, const TypeRegistry &registry)
 {
+    struct Raw {
+        qint64 offset;
+        qint64 length;
+        BoxKey key;
+        qsizetype valueStart;
+    };
+    QList<Raw> raws;
+    std::exception_ptr keyFailure;
     FrameScan scan;
     qint64 offset = 0;
     const qint64 size = data.size();
@@ -62,16 +73,46 @@ FrameScan decodeAll(QByteArrayView data, const TypeRegistry &registry)
         const quint32 stored = qFromLittleEndian<quint32>(frame.data() + length - ChecksumSize);
         if (checksum(frame.first(length - ChecksumSize)) != stored)
             break;
-
         BinaryReader reader(frame.sliced(LengthSize, length - LengthSize - ChecksumSize), &registry);
-        DecodedFrame decoded{reader.readKey(), {}, true, offset, length};
-        if (reader.remaining() > 0) {
-            decoded.value = reader.readValue();
-            decoded.deleted = false;
+        try {
+            BoxKey key = reader.readKey();
+            raws.append({offset, length, std::move(key), reader.position()});
+        } catch (...) {
+            // Frames before this one fail first if their values are unsound,
+            // as they would when read one after another.
+            keyFailure = std::current_exception();
+            break;
         }
-        scan.frames.append(std::move(decoded));
         offset += length;
     }
+
+    // Only the latest frame of a key is built into a value; the others are
+    // replaced anyway, and building every overwritten copy of a large value
+    // would make opening cost a multiple of reading the file.
+    QHash<BoxKey, qsizetype> latest;
+    for (qsizetype i = 0; i < raws.size(); ++i)
+        latest.insert(raws[i].key, i);
+
+    scan.frames.reserve(raws.size());
+    for (qsizetype i = 0; i < raws.size(); ++i) {
+        const Raw &raw = raws[i];
+        const QByteArrayView body = data.sliced(raw.offset + LengthSize, raw.length - LengthSize - ChecksumSize);
+        BinaryReader reader(body, &registry);
+        reader.skip(raw.valueStart);
+        DecodedFrame decoded{raw.key, {}, true, false, raw.offset, raw.length};
+        if (reader.remaining() > 0) {
+            decoded.deleted = false;
+            if (latest.value(raw.key) == i) {
+                decoded.value = reader.readValue();
+            } else {
+                reader.skipValue();
+                decoded.superseded = true;
+            }
+        }
+        scan.frames.append(std::move(decoded));
+    }
+    if (keyFailure)
+        std::rethrow_exception(keyFailure);
     scan.validBytes = offset;
     return scan;
 }

@@ -15,6 +15,8 @@ struct DecodedFrame {
     BoxKey key;
     QVariant value;
     bool deleted = false;
+    // A later frame replaces this one: its value was checked but not built.
+    bool superseded = false;
     qint64 offset = 0;
     qint64 length = 0;
 };
@@ -32,7 +34,8 @@ QByteArray encode(const BoxKey &key, const QVariant &value, const TypeRegistry &
 
 // Decodes frames from the start of `data` and stops at the first one that is
 // short, has an impossible length or a wrong checksum: that is a damaged tail.
-// A frame with a sound checksum that still cannot be decoded throws.
+// A frame with a sound checksum that still cannot be decoded throws. Values of
+// frames that a later frame replaces are walked for soundness but not built.
 FrameScan decodeAll(QByteArrayView data, const TypeRegistry &registry);
 
 quint32 checksum(QByteArrayView bytes);

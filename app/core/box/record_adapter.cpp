@@ -81,8 +81,30 @@ QVariant RecordAdapter::read(BinaryReader &reader) const
     return build(fields);
 }
 
+void TypeAdapter::skip(BinaryReader &reader) const
+{
+    (void)read(reader);
+}
+
+void RecordAdapter::skip(BinaryReader &reader) const
+{
+    const quint8 count = reader.readByte();
+    for (quint8 i = 0; i < count; ++i) {
+        reader.readByte();
+        reader.skipValue();
+    }
+}
+
 void RecordAdapter::write(BinaryWriter &writer, const QVariant &value) const
 {
+    const quint64 identity = identityOf(value);
+    if (identity != 0) {
+        if (const QByteArray *body = m_encoded.object(identity)) {
+            writer.writeBytes(*body);
+            return;
+        }
+    }
+    const qsizetype start = writer.size();
     const QVariantList values = fieldValues(value);
     if (values.size() != m_fields.size())
         throw AppException(QStringLiteral("Cannot write %1: %2 field values for %3 fields.")
@@ -93,6 +115,10 @@ void RecordAdapter::write(BinaryWriter &writer, const QVariant &value) const
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         writer.writeByte(m_fields[i].number);
         writer.writeValue(values[i]);
+    }
+    if (identity != 0) {
+        const QByteArray body = writer.buffer().mid(start);
+        m_encoded.insert(identity, new QByteArray(body), int(body.size()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/box/type_adapter.h"
 
+#include <QCache>
 #include <QHash>
 #include <QList>
 
@@ -96,6 +97,7 @@ public:
     const FieldSpec *fieldByNumber(quint8 number) const;
 
     QVariant read(BinaryReader &reader) const final;
+    void skip(BinaryReader &reader) const final;
     void write(BinaryWriter &writer, const QVariant &value) const final;
 
     // The values of `record`, one per entry of fields(), in that order.
@@ -103,7 +105,17 @@ public:
     // Rebuilds a record; fails with AppException when a required field is unusable.
     virtual QVariant build(const RecordFields &fields) const = 0;
 
+protected:
+    // Records that never change under one identity (0: none) keep their
+    // encoded body, so that saving a project re-encodes only what changed.
+    virtual quint64 identityOf(const QVariant &record) const
+    {
+        Q_UNUSED(record);
+        return 0;
+    }
+
 private:
+    mutable QCache<quint64, QByteArray> m_encoded{4 * 1024 * 1024};
     int m_typeId;
     QString m_typeName;
     QMetaType m_kind;
@@ -120,11 +132,17 @@ public:
     }
 
     QVariantList fieldValues(const QVariant &record) const final { return values(record.value<T>()); }
+    quint64 identityOf(const QVariant &record) const override { return identity(record.value<T>()); }
     QVariant build(const RecordFields &fields) const final { return QVariant::fromValue(make(fields)); }
 
 protected:
     virtual QVariantList values(const T &record) const = 0;
     virtual T make(const RecordFields &fields) const = 0;
+    virtual quint64 identity(const T &record) const
+    {
+        Q_UNUSED(record);
+        return 0;
+    }
 };
 
 template<typename T>

@@ -24,6 +24,9 @@ public:
 
     virtual QVariant read(BinaryReader &reader) const = 0;
     virtual void write(BinaryWriter &writer, const QVariant &value) const = 0;
+    // Walks over a body without building the value; layouts that know their
+    // shape do it without allocating.
+    virtual void skip(BinaryReader &reader) const;
 };
 
 } // namespace velanto

@@ -91,6 +91,8 @@ public:
     bool isZoneInGroup(const ZoneModel &zone) const;
 
     QString toString() const;
+    // Shared by copies of one variable, new for every built or read record.
+    quint64 identity() const { return m_identity; }
     bool operator==(const DeviceModel &other) const { return m_identity == other.m_identity; }
 
 private:

@@ -81,6 +81,7 @@ protected:
         d.channels = f.records<ChannelModel>(11);
         return DeviceModel(std::move(d));
     }
+    quint64 identity(const DeviceModel &d) const override { return d.identity(); }
 };
 
 class EqualizerLayout final : public RecordLayout<EqualizerModel> {

@@ -117,6 +117,17 @@ private slots:
         QCOMPARE(roundTrip(project).toString(), project.toString());
     }
 
+    void changedDeviceIsEncodedAfresh()
+    {
+        // Encodings are reused per record identity; a copy is a new identity.
+        const DeviceModel d = sampleDevice();
+        const QByteArray first = encode(QVariant::fromValue(d));
+        QCOMPARE(encode(QVariant::fromValue(d)), first);
+        const DeviceModel renamed = d.copyWith({.name = "Renomeado"});
+        QVERIFY(encode(QVariant::fromValue(renamed)).contains("Renomeado"));
+        QCOMPARE(roundTrip(renamed).name(), QStringLiteral("Renomeado"));
+    }
+
     void zoneReadDefaults()
     {
         const ZoneModel full = sampleDevice().zones().at(1);

@@ -1,0 +1,225 @@
+// Box store against its floors: opening a worst-case application box against
+// reading the file and computing its CRC-32; a put of the "projects" value
+// against appending the same frame bytes; and one compaction of that box.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "core/box/box_store.h"
+#include "core/box/frame_codec.h"
+#include "core/box/record_adapter.h"
+#include "core/models/project_model.h"
+#include "core/models/stored_layouts.h"
+#include "support/bench_await.h"
+
+using namespace velanto;
+
+namespace {
+
+// Three projects of three eight-zone devices, with mono pairs, groups and links.
+QVariantList realisticProjects()
+{
+    QList<ProjectModel> projects;
+    for (int p = 0; p < 3; ++p) {
+        const QString projectId = QStringLiteral("P17180123456%1").arg(p);
+        QList<DeviceModel> devices;
+        for (int d = 0; d < 3; ++d) {
+            const QString mac = QStringLiteral("a1b2%1%2").arg(p).arg(d);
+            DeviceModel device = DeviceModel::builder(
+                {.ip = QStringLiteral("192.168.0.%1").arg(10 + d), .macAddress = mac,
+                 .name = d == 0 ? "Master 1" : QStringLiteral("Slave %1").arg(d), .projectId = projectId,
+                 .projectName = "Casa de praia", .zoneCount = 8,
+                 .serialNumber = QStringLiteral("ORV-1270000000%1%2").arg(p).arg(d),
+                 .type = d == 0 ? DeviceType::master : DeviceType::slave, .version = "1.23"});
+            QList<ZoneWrapperModel> wrappers = device.zoneWrappers();
+            for (int w = 1; w < wrappers.size(); w += 3)
+                wrappers[w] = wrappers[w].copyWith({.mode = ZoneMode::mono});
+            device = device.copyWith({.zoneWrappers = wrappers});
+            QList<ZoneGroupModel> groups = device.groups();
+            const QList<ZoneModel> zones = device.zones();
+            groups[0] = groups[0].copyWith(QStringLiteral("Sala e cozinha"), QList<ZoneModel>{zones.at(0), zones.at(3)});
+            groups[1] = groups[1].copyWith(QStringLiteral("Varanda"), QList<ZoneModel>{zones.at(5), zones.at(6)});
+            devices.append(device.copyWith({.groups = groups}));
+        }
+        projects.append(ProjectModel(projectId, QStringLiteral("Projeto %1").arg(p), devices));
+    }
+    return toVariantList(projects);
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    BoxStore store;
+    QVariantList projects = realisticProjects();
+
+    Fixture()
+    {
+        registerStoredLayouts(store);
+        store.setHomeDirectory(dir.path());
+    }
+
+    // "projects" overwritten until one more write would compact the box.
+    void fillToJustBeforeCompaction(const QString &name)
+    {
+        BoxPtr box = bench::run(store.openBox(name));
+        bench::run(box->put("lastProjectId", QStringLiteral("P171801234560")));
+        bench::run(box->put("expandedViewMode", false));
+        for (int i = 0; i <= 60; ++i)
+            bench::run(box->put("projects", projects));
+        bench::run(box->close());
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_OpenWorstCaseBox(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    // The framework calls this function several times; the box is built once.
+    static const bool filled = (f.fillToJustBeforeCompaction("open_case"), true);
+    benchmark::DoNotOptimize(filled);
+    for (auto _ : state) {
+        BoxPtr box = bench::run(f.store.openBox("open_case"));
+        benchmark::DoNotOptimize(box->get("projects"));
+        state.PauseTiming();
+        bench::run(box->close());
+        state.ResumeTiming();
+    }
+    state.counters["fileBytes"] = QFile(f.store.boxFilePath("open_case")).size();
+}
+
+void BM_OpenFloor_ReadAndCrc(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QString path = f.store.boxFilePath("open_case");
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), bytes.size()));
+    }
+}
+
+void BM_PutProjects(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    BoxPtr box = bench::run(f.store.openBox("put_case"));
+    int writes = 0;
+    for (auto _ : state) {
+        bench::run(box->put("projects", f.projects));
+        // Keep compaction out of the measured puts.
+        if (++writes == 50) {
+            state.PauseTiming();
+            bench::run(box->close());
+            QFile::remove(f.store.boxFilePath("put_case"));
+            box = bench::run(f.store.openBox("put_case"));
+            writes = 0;
+            state.ResumeTiming();
+        }
+    }
+    bench::run(box->close());
+}
+
+// The everyday case: one device of the list changed since the last save.
+void BM_PutProjectsOneDeviceChanged(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    BoxPtr box = bench::run(f.store.openBox("put_changed_case"));
+    int writes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<ProjectModel> projects;
+        for (const QVariant &v : f.projects)
+            projects.append(v.value<ProjectModel>());
+        QList<DeviceModel> devices = projects[0].devices();
+        devices[0] = devices[0].copyWith({.name = QStringLiteral("Master %1").arg(writes)});
+        projects[0] = projects[0].copyWith(devices);
+        const QVariantList value = toVariantList(projects);
+        state.ResumeTiming();
+        bench::run(box->put("projects", value));
+        if (++writes == 50) {
+            state.PauseTiming();
+            bench::run(box->close());
+            QFile::remove(f.store.boxFilePath("put_changed_case"));
+            box = bench::run(f.store.openBox("put_changed_case"));
+            writes = 0;
+            state.ResumeTiming();
+        }
+    }
+    bench::run(box->close());
+}
+
+void BM_PutFloor_AppendSameBytes(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QByteArray frame = FrameCodec::encode(QStringLiteral("projects"), f.projects, f.store.registry());
+    const QString path = f.dir.filePath("floor.bin");
+    int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC, 0644);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::write(fd, frame.constData(), frame.size()));
+    ::close(fd);
+    state.counters["frameBytes"] = frame.size();
+}
+
+void BM_EncodeProjectsFrame(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FrameCodec::encode(QStringLiteral("projects"), f.projects, f.store.registry()));
+}
+
+void BM_DecodeProjectsFrame(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QByteArray frame = FrameCodec::encode(QStringLiteral("projects"), f.projects, f.store.registry());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FrameCodec::decodeAll(frame, f.store.registry()));
+}
+
+void BM_CompactWorstCaseBox(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(f.store.boxFilePath("compact_case"));
+        f.fillToJustBeforeCompaction("compact_case");
+        BoxPtr box = bench::run(f.store.openBox("compact_case"));
+        state.ResumeTiming();
+        // The 61st stale frame triggers compaction; the put completes after it.
+        bench::run(box->put("projects", f.projects));
+        state.PauseTiming();
+        if (box->staleFrames() != 0)
+            state.SkipWithError("compaction did not run");
+        bench::run(box->close());
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenWorstCaseBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFloor_ReadAndCrc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PutProjects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutProjectsOneDeviceChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PutFloor_AppendSameBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeProjectsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeProjectsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompactWorstCaseBox)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
