@@ -16,7 +16,7 @@
 #include "core/box/record_adapter.h"
 #include "core/models/project_model.h"
 #include "core/models/stored_layouts.h"
-#include "support/bench_await.h"
+#include "support/await_task.h"
 
 using namespace velanto;
 
@@ -66,12 +66,12 @@ struct Fixture {
     // "projects" overwritten until one more write would compact the box.
     void fillToJustBeforeCompaction(const QString &name)
     {
-        BoxPtr box = bench::run(store.openBox(name));
-        bench::run(box->put("lastProjectId", QStringLiteral("P171801234560")));
-        bench::run(box->put("expandedViewMode", false));
+        BoxPtr box = test::awaitTask(store.openBox(name));
+        test::awaitTask(box->put("lastProjectId", QStringLiteral("P171801234560")));
+        test::awaitTask(box->put("expandedViewMode", false));
         for (int i = 0; i <= 60; ++i)
-            bench::run(box->put("projects", projects));
-        bench::run(box->close());
+            test::awaitTask(box->put("projects", projects));
+        test::awaitTask(box->close());
     }
 };
 
@@ -88,10 +88,10 @@ void BM_OpenWorstCaseBox(benchmark::State &state)
     static const bool filled = (f.fillToJustBeforeCompaction("open_case"), true);
     benchmark::DoNotOptimize(filled);
     for (auto _ : state) {
-        BoxPtr box = bench::run(f.store.openBox("open_case"));
+        BoxPtr box = test::awaitTask(f.store.openBox("open_case"));
         benchmark::DoNotOptimize(box->get("projects"));
         state.PauseTiming();
-        bench::run(box->close());
+        test::awaitTask(box->close());
         state.ResumeTiming();
     }
     state.counters["fileBytes"] = QFile(f.store.boxFilePath("open_case")).size();
@@ -112,28 +112,28 @@ void BM_OpenFloor_ReadAndCrc(benchmark::State &state)
 void BM_PutProjects(benchmark::State &state)
 {
     Fixture &f = fixture();
-    BoxPtr box = bench::run(f.store.openBox("put_case"));
+    BoxPtr box = test::awaitTask(f.store.openBox("put_case"));
     int writes = 0;
     for (auto _ : state) {
-        bench::run(box->put("projects", f.projects));
+        test::awaitTask(box->put("projects", f.projects));
         // Keep compaction out of the measured puts.
         if (++writes == 50) {
             state.PauseTiming();
-            bench::run(box->close());
+            test::awaitTask(box->close());
             QFile::remove(f.store.boxFilePath("put_case"));
-            box = bench::run(f.store.openBox("put_case"));
+            box = test::awaitTask(f.store.openBox("put_case"));
             writes = 0;
             state.ResumeTiming();
         }
     }
-    bench::run(box->close());
+    test::awaitTask(box->close());
 }
 
 // The everyday case: one device of the list changed since the last save.
 void BM_PutProjectsOneDeviceChanged(benchmark::State &state)
 {
     Fixture &f = fixture();
-    BoxPtr box = bench::run(f.store.openBox("put_changed_case"));
+    BoxPtr box = test::awaitTask(f.store.openBox("put_changed_case"));
     int writes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -145,17 +145,17 @@ void BM_PutProjectsOneDeviceChanged(benchmark::State &state)
         projects[0] = projects[0].copyWith(devices);
         const QVariantList value = toVariantList(projects);
         state.ResumeTiming();
-        bench::run(box->put("projects", value));
+        test::awaitTask(box->put("projects", value));
         if (++writes == 50) {
             state.PauseTiming();
-            bench::run(box->close());
+            test::awaitTask(box->close());
             QFile::remove(f.store.boxFilePath("put_changed_case"));
-            box = bench::run(f.store.openBox("put_changed_case"));
+            box = test::awaitTask(f.store.openBox("put_changed_case"));
             writes = 0;
             state.ResumeTiming();
         }
     }
-    bench::run(box->close());
+    test::awaitTask(box->close());
 }
 
 void BM_PutFloor_AppendSameBytes(benchmark::State &state)
@@ -192,14 +192,14 @@ void BM_CompactWorstCaseBox(benchmark::State &state)
         state.PauseTiming();
         QFile::remove(f.store.boxFilePath("compact_case"));
         f.fillToJustBeforeCompaction("compact_case");
-        BoxPtr box = bench::run(f.store.openBox("compact_case"));
+        BoxPtr box = test::awaitTask(f.store.openBox("compact_case"));
         state.ResumeTiming();
         // The 61st stale frame triggers compaction; the put completes after it.
-        bench::run(box->put("projects", f.projects));
+        test::awaitTask(box->put("projects", f.projects));
         state.PauseTiming();
         if (box->staleFrames() != 0)
             state.SkipWithError("compaction did not run");
-        bench::run(box->close());
+        test::awaitTask(box->close());
         state.ResumeTiming();
     }
 }

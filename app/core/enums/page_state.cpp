@@ -38,19 +38,4 @@ QString PageState::toString() const
     return {};
 }
 
-QString failureText(std::exception_ptr failure)
-{
-    if (!failure)
-        return {};
-    try {
-        std::rethrow_exception(failure);
-    } catch (const AppException &e) {
-        return e.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Exception");
-    }
-}
-
 } // namespace velanto

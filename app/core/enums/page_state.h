@@ -59,10 +59,6 @@ private:
     quint64 m_serial;
 };
 
-// The text of any failure: an AppException's own text, or the standard
-// exception's what() for anything else.
-QString failureText(std::exception_ptr failure);
-
 } // namespace velanto
 
 Q_DECLARE_METATYPE(velanto::PageState)

@@ -9,21 +9,6 @@
 
 namespace velanto::SocketConnectionExt {
 
-namespace {
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown failure");
-    }
-}
-
-} // namespace
-
 QString _getIp(const ConnectionTable &table, const QString &macAddress)
 {
     for (const SocketConnection &connection : table.values())

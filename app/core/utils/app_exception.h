@@ -23,4 +23,19 @@ private:
     std::string m_text;
 };
 
+// The text of any failure: an AppException's own text ("Exception: …"), the
+// standard exception's what() for anything else.
+inline QString failureText(std::exception_ptr failure)
+{
+    if (!failure)
+        return {};
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown failure");
+    }
+}
+
 } // namespace velanto

@@ -16,16 +16,6 @@ namespace {
     throw AppException(QStringLiteral("Canal encerrado"));
 }
 
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown failure");
-    }
-}
 
 } // namespace
 
