@@ -77,8 +77,15 @@ QCoro::Task<void> DeviceMonitorController::scanDevices(bool awaitFinish, std::ch
         co_return;
     m_seenSerials.clear();
     _listen(socket, duration, updateActives);
-    if (awaitFinish)
-        co_await QCoro::sleepFor(duration);
+    if (awaitFinish) {
+        // Precise timers of equal length fire in the order they were started,
+        // so a window that runs its full length has ended when this wait does.
+        QTimer deadline;
+        deadline.setTimerType(Qt::PreciseTimer);
+        deadline.setSingleShot(true);
+        deadline.start(duration);
+        co_await deadline;
+    }
 }
 
 void DeviceMonitorController::ingestStateChanges()
@@ -128,14 +135,17 @@ void DeviceMonitorController::_listen(QUdpSocket *socket, std::chrono::milliseco
     connect(socket, &QUdpSocket::readyRead, this, [this, socket] { _readDatagrams(socket); });
     // Closing the socket ends the window, whoever closes it: the window's own
     // time-out, the bind of a newer window or a stop.
-    connect(socket, &QIODevice::aboutToClose, this,
-            [this, socket, updateActives] { _endWindow(socket, updateActives); });
-    QTimer::singleShot(duration, socket, [socket] { socket->close(); });
+    connect(socket, &QAbstractSocket::stateChanged, this,
+            [this, socket, updateActives](QAbstractSocket::SocketState state) {
+                if (state == QAbstractSocket::UnconnectedState)
+                    _endWindow(socket, updateActives);
+            });
+    QTimer::singleShot(duration, Qt::PreciseTimer, socket, [socket] { socket->close(); });
 }
 
 void DeviceMonitorController::_readDatagrams(QUdpSocket *socket)
 {
-    while (socket->isOpen() && socket->hasPendingDatagrams()) {
+    while (socket->state() == QAbstractSocket::BoundState && socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
         if (!datagram.isValid())
             continue;

@@ -30,7 +30,8 @@ void UdpMixin::stopServer()
     m_socket = nullptr;
     if (!socket)
         return;
-    if (socket->isOpen())
+    // A bound datagram socket is never "open" as a device: its state tells.
+    if (socket->state() != QAbstractSocket::UnconnectedState)
         socket->close();
     socket->deleteLater();
 }
