@@ -45,7 +45,7 @@ QCoro::Task<void> DeviceMonitorController::startDeviceMonitor(const QString &lab
     qCInfo(lcMonitor).noquote() << _logPrefix() + QStringLiteral("START [") + QString::number(cycle.count())
                                        + QStringLiteral("ms]");
 
-    _runScan(kDefaultWindow, false, nullptr);
+    _runScan(kDefaultWindow, nullptr);
 
     auto *timer = new QTimer(this);
     timer->setInterval(cycle);
@@ -95,25 +95,29 @@ void DeviceMonitorController::ingestStateChanges()
 
 void DeviceMonitorController::_onTick(std::chrono::milliseconds cycle)
 {
+    // The tick's scan would complete one cycle after its bind; until then it
+    // counts as in progress. Nothing waits for it: a coroutine suspended for a
+    // whole cycle would outlive a stopped monitor.
     auto pending = std::make_shared<PendingScan>();
+    pending->end = QDeadlineTimer(cycle, Qt::PreciseTimer);
     m_pendingScan = pending;
-    _runScan(cycle, true, pending);
+    _runScan(cycle, pending);
 }
 
-// The windows the monitor starts itself: nobody waits for them, so a failed
-// bind is only logged and the next tick tries again.
-QCoro::Task<void> DeviceMonitorController::_runScan(std::chrono::milliseconds duration, bool awaitFinish,
+// The windows the monitor starts itself: a failed bind is only logged, and the
+// next tick tries again.
+QCoro::Task<void> DeviceMonitorController::_runScan(std::chrono::milliseconds duration,
                                                     std::shared_ptr<PendingScan> pending)
 {
     // Only copies are touched after the wait: the monitor may be gone by then.
     const QString prefix = _logPrefix();
     try {
-        co_await scanDevices(awaitFinish, duration, true);
+        co_await scanDevices(false, duration, true);
     } catch (const std::exception &e) {
         qCWarning(lcMonitor).noquote() << prefix + QString::fromUtf8(e.what());
+        if (pending)
+            pending->over = true;
     }
-    if (pending)
-        pending->finished = true;
 }
 
 // Cancelling the running tick's window ends it at once (its online-flag update
@@ -122,9 +126,9 @@ QCoro::Task<void> DeviceMonitorController::_runScan(std::chrono::milliseconds du
 void DeviceMonitorController::_cancelPendingScan()
 {
     std::shared_ptr<PendingScan> pending = std::move(m_pendingScan);
-    if (!pending || pending->finished)
+    if (!pending || !pending->inProgress())
         return;
-    pending->finished = true;
+    pending->over = true;
     if (m_cycleTimer)
         m_cycleTimer->stop();
     UdpMixin::stopServer();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QProperty>
 #include <QSet>
@@ -62,12 +63,13 @@ signals:
 private:
     // The window started by the latest timer tick.
     struct PendingScan {
-        bool finished = false;
+        QDeadlineTimer end;
+        bool over = false; // cancelled, or its bind failed
+        bool inProgress() const { return !over && !end.hasExpired(); }
     };
 
     void _onTick(std::chrono::milliseconds cycle);
-    QCoro::Task<void> _runScan(std::chrono::milliseconds duration, bool awaitFinish,
-                               std::shared_ptr<PendingScan> pending);
+    QCoro::Task<void> _runScan(std::chrono::milliseconds duration, std::shared_ptr<PendingScan> pending);
     void _cancelPendingScan();
     void _listen(QUdpSocket *socket, std::chrono::milliseconds duration, bool updateActives);
     void _readDatagrams(QUdpSocket *socket);
