@@ -47,7 +47,10 @@ QCoro::Task<void> DeviceMonitorController::startDeviceMonitor(const QString &lab
 
     _runScan(kDefaultWindow, nullptr);
 
+    // Precise like the windows: a window of one cycle closes before the tick
+    // that follows it binds the next one.
     auto *timer = new QTimer(this);
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(cycle);
     connect(timer, &QTimer::timeout, this, [this, cycle] { _onTick(cycle); });
     timer->start();
