@@ -1,0 +1,215 @@
+#include "core/box/binary_reader.h"
+
+#include "core/box/box_map.h"
+#include "core/box/type_adapter.h"
+#include "core/box/type_registry.h"
+#include "core/box/value_tags.h"
+#include "core/utils/app_exception.h"
+
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace velanto {
+
+namespace {
+// Records nest about ten deep in the application's data; the bound keeps a
+// hostile chain of nested lists from exhausting the stack.
+constexpr int MaxNesting = 64;
+
+struct NestingGuard {
+    explicit NestingGuard(int &depth) : m_depth(depth)
+    {
+        if (++m_depth > MaxNesting)
+            throw AppException(QStringLiteral("Values are nested too deeply."));
+    }
+    ~NestingGuard() { --m_depth; }
+    int &m_depth;
+};
+} // namespace
+
+BinaryReader::BinaryReader(QByteArrayView data, const TypeRegistry *registry)
+    : m_data(data), m_registry(registry)
+{
+}
+
+void BinaryReader::require(qint64 count) const
+{
+    if (count < 0 || count > remaining())
+        throw AppException(QStringLiteral("Not enough bytes available."));
+}
+
+quint8 BinaryReader::readByte()
+{
+    require(1);
+    return static_cast<quint8>(m_data[m_pos++]);
+}
+
+bool BinaryReader::readBool()
+{
+    return readByte() != 0;
+}
+
+quint32 BinaryReader::readUint32()
+{
+    require(4);
+    const quint32 value = qFromLittleEndian<quint32>(m_data.data() + m_pos);
+    m_pos += 4;
+    return value;
+}
+
+double BinaryReader::readDouble()
+{
+    require(8);
+    const quint64 bits = qFromLittleEndian<quint64>(m_data.data() + m_pos);
+    m_pos += 8;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+qint64 BinaryReader::readInteger()
+{
+    const double value = readDouble();
+    // Converting a non-finite or out-of-range double is undefined behaviour.
+    if (!std::isfinite(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0)
+        throw AppException(QStringLiteral("Integer value out of range."));
+    return static_cast<qint64>(value);
+}
+
+QString BinaryReader::readString(qsizetype byteCount)
+{
+    require(byteCount);
+    const QString text = QString::fromUtf8(m_data.data() + m_pos, byteCount);
+    m_pos += byteCount;
+    return text;
+}
+
+QString BinaryReader::readString()
+{
+    return readString(readUint32());
+}
+
+QByteArray BinaryReader::readBytes(qsizetype count)
+{
+    require(count);
+    QByteArray bytes(m_data.data() + m_pos, count);
+    m_pos += count;
+    return bytes;
+}
+
+void BinaryReader::skip(qsizetype count)
+{
+    require(count);
+    m_pos += count;
+}
+
+BoxKey BinaryReader::readKey()
+{
+    switch (readByte()) {
+    case 0:
+        return BoxKey::integer(readUint32());
+    case 1:
+        return BoxKey(readString(readByte()));
+    default:
+        throw AppException(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+    }
+}
+
+QVariant BinaryReader::readValue()
+{
+    const quint8 tag = readByte();
+    switch (tag) {
+    case ValueTag::Absent:
+        return {};
+    case ValueTag::Integer:
+        return QVariant::fromValue(readInteger());
+    case ValueTag::Real:
+        return QVariant::fromValue(readDouble());
+    case ValueTag::Boolean:
+        return QVariant::fromValue(readBool());
+    case ValueTag::Text:
+        return QVariant::fromValue(readString());
+    case ValueTag::ByteList:
+        return QVariant::fromValue(readBytes(readUint32()));
+    case ValueTag::IntegerList: {
+        const quint32 count = readUint32();
+        require(qint64(count) * 8);
+        QList<qint64> list;
+        list.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            list.append(readInteger());
+        return QVariant::fromValue(list);
+    }
+    case ValueTag::RealList: {
+        const quint32 count = readUint32();
+        require(qint64(count) * 8);
+        QList<double> list;
+        list.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            list.append(readDouble());
+        return QVariant::fromValue(list);
+    }
+    case ValueTag::BooleanList: {
+        const quint32 count = readUint32();
+        require(count);
+        QList<bool> list;
+        list.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            list.append(readBool());
+        return QVariant::fromValue(list);
+    }
+    case ValueTag::TextList: {
+        const quint32 count = readUint32();
+        require(qint64(count) * 4);
+        QStringList list;
+        list.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            list.append(readString());
+        return QVariant::fromValue(list);
+    }
+    case ValueTag::List: {
+        const quint32 count = readUint32();
+        require(count);
+        NestingGuard guard(m_depth);
+        QVariantList list;
+        list.reserve(count);
+        for (quint32 i = 0; i < count; ++i)
+            list.append(readValue());
+        return QVariant::fromValue(list);
+    }
+    case ValueTag::Map: {
+        const quint32 count = readUint32();
+        require(qint64(count) * 2);
+        NestingGuard guard(m_depth);
+        BoxMap map;
+        map.entries.reserve(count);
+        for (quint32 i = 0; i < count; ++i) {
+            QVariant key = readValue();
+            QVariant value = readValue();
+            map.entries.append({std::move(key), std::move(value)});
+        }
+        return QVariant::fromValue(map);
+    }
+    default:
+        return readRecord(tag);
+    }
+}
+
+QVariant BinaryReader::readRecord(quint8 tag)
+{
+    // The store's own built-in kinds (dates, big integers) are never written by
+    // the application, so every tag below the record range without a case
+    // above is unknown here.
+    const TypeAdapter *adapter = nullptr;
+    if (tag >= ValueTag::FirstRecord && m_registry)
+        adapter = m_registry->adapterForTypeId(tag - ValueTag::FirstRecord);
+    if (!adapter)
+        throw AppException(QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register an adapter?")
+                               .arg(tag));
+    NestingGuard guard(m_depth);
+    return adapter->read(*this);
+}
+
+} // namespace velanto

@@ -1,0 +1,296 @@
+#include "core/box/box.h"
+
+#include "core/box/box_store.h"
+#include "core/box/frame_codec.h"
+#include "core/box/posix_file.h"
+#include "core/box/write_ticket.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/log.h"
+
+#include <QFile>
+#include <QTimer>
+
+namespace velanto {
+
+namespace {
+QCoro::Task<void> finished()
+{
+    co_return;
+}
+} // namespace
+
+Box::Box(BoxStore *store, const TypeRegistry *registry, const QString &name, const QString &directory)
+    : m_store(store),
+      m_registry(registry),
+      m_name(name),
+      m_directory(directory),
+      m_boxPath(directory + u'/' + name + QLatin1String(BoxStore::BoxFileExtension)),
+      m_compactionPath(directory + u'/' + name + QLatin1String(BoxStore::CompactionFileExtension)),
+      m_lockPath(directory + u'/' + name + QLatin1String(BoxStore::LockFileExtension))
+{
+}
+
+std::shared_ptr<Box> Box::create(BoxStore *store, const TypeRegistry *registry, const QString &name,
+                                 const QString &directory)
+{
+    return std::shared_ptr<Box>(new Box(store, registry, name, directory));
+}
+
+Box::~Box()
+{
+    if (m_open)
+        shutDown();
+}
+
+void Box::open()
+{
+    // The lock comes first: the compaction file may belong to a process that
+    // has this box open right now.
+    m_lock.acquire(m_lockPath);
+    try {
+        discoverFiles();
+        m_fd = PosixFile::open(m_boxPath, PosixFile::ReadWriteCreate);
+        const QByteArray data = readWholeFile();
+        const FrameScan scan = FrameCodec::decodeAll(data, *m_registry);
+        for (const DecodedFrame &frame : scan.frames)
+            m_contents.apply(frame);
+        if (scan.validBytes < data.size()) {
+            qCInfo(lcBox).noquote() << "Recovering corrupted box.";
+            PosixFile::truncate(m_fd, scan.validBytes, m_boxPath);
+            PosixFile::sync(m_fd, m_boxPath);
+        }
+        m_writePos = scan.validBytes;
+        m_open = true;
+    } catch (...) {
+        closeFile();
+        m_contents.clear();
+        m_lock.release();
+        throw;
+    }
+}
+
+void Box::discoverFiles()
+{
+    if (QFile::exists(m_boxPath)) {
+        // A compaction that did not reach its rename: the box file is whole.
+        if (QFile::exists(m_compactionPath))
+            QFile::remove(m_compactionPath);
+    } else if (QFile::exists(m_compactionPath)) {
+        // The rename is the last step of a compaction, so a lone compaction
+        // file is complete.
+        qCInfo(lcBox).noquote() << "Restoring compacted file.";
+        PosixFile::rename(m_compactionPath, m_boxPath);
+    }
+}
+
+QByteArray Box::readWholeFile() const
+{
+    const qint64 size = PosixFile::size(m_fd, m_boxPath);
+    QByteArray data(size, Qt::Uninitialized);
+    const qint64 read = PosixFile::readAt(m_fd, data.data(), size, 0, m_boxPath);
+    data.truncate(read);
+    return data;
+}
+
+void Box::ensureOpen() const
+{
+    if (!m_open)
+        throw AppException(QStringLiteral("Box has already been closed."));
+}
+
+QVariant Box::get(const BoxKey &key, const QVariant &defaultValue) const
+{
+    ensureOpen();
+    const BoxEntry *entry = m_contents.find(key);
+    return entry ? entry->value : defaultValue;
+}
+
+bool Box::containsKey(const BoxKey &key) const
+{
+    ensureOpen();
+    return m_contents.find(key) != nullptr;
+}
+
+QList<BoxKey> Box::keys() const
+{
+    ensureOpen();
+    return m_contents.keysInFileOrder();
+}
+
+qsizetype Box::length() const
+{
+    ensureOpen();
+    return m_contents.size();
+}
+
+int Box::staleFrames() const
+{
+    ensureOpen();
+    return m_contents.staleFrames();
+}
+
+QCoro::Task<void> Box::put(const BoxKey &key, const QVariant &value)
+{
+    ensureOpen();
+    QByteArray frame = FrameCodec::encode(key, value, *m_registry);
+    const quint64 serial = ++m_serial;
+    std::optional<BoxEntry> previous = m_contents.insert(key, BoxEntry{value, -1, 0, serial});
+    auto ticket = std::make_shared<WriteTicket>();
+    m_queue.push_back(Job{key, std::move(frame), serial, std::move(previous), ticket});
+    scheduleDrain();
+    return awaitTicket(std::move(ticket));
+}
+
+void Box::scheduleDrain()
+{
+    if (m_drainScheduled)
+        return;
+    m_drainScheduled = true;
+    QTimer::singleShot(0, [weak = weak_from_this()] {
+        if (auto box = weak.lock()) {
+            box->m_drainScheduled = false;
+            box->drain();
+        }
+    });
+}
+
+void Box::drain()
+{
+    for (const auto &ticket : drainQueue())
+        ticket->resumeWaiters();
+}
+
+std::vector<std::shared_ptr<WriteTicket>> Box::drainQueue()
+{
+    std::vector<std::shared_ptr<WriteTicket>> finished;
+    if (m_draining)
+        return finished;
+    m_draining = true;
+    while (!m_queue.empty()) {
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        try {
+            const qint64 offset = appendFrame(job.frame);
+            recordWritten(job, offset);
+            job.ticket->complete();
+        } catch (const AppException &) {
+            rollBack(job);
+            job.ticket->complete(std::current_exception());
+        }
+        finished.push_back(job.ticket);
+        // Compaction moves every live frame, so it only runs when no write is
+        // waiting for a place in the file.
+        if (m_queue.empty() && m_open)
+            maybeCompact();
+    }
+    m_draining = false;
+    return finished;
+}
+
+qint64 Box::appendFrame(const QByteArray &frame)
+{
+    if (m_fd < 0)
+        throw AppException(QStringLiteral("Cannot write %1: the file is not open.").arg(m_boxPath));
+    const qint64 offset = m_writePos;
+    try {
+        PosixFile::writeAt(m_fd, frame.constData(), frame.size(), offset, m_boxPath);
+    } catch (const AppException &) {
+        // Cut a partly written frame so that the next one lands where this began.
+        try {
+            PosixFile::truncate(m_fd, offset, m_boxPath);
+        } catch (const AppException &error) {
+            qCWarning(lcBox).noquote() << error.message();
+        }
+        throw;
+    }
+    m_writePos = offset + frame.size();
+    return offset;
+}
+
+void Box::recordWritten(const Job &job, qint64 offset)
+{
+    if (!m_open)
+        return;
+    BoxEntry *entry = m_contents.find(job.key);
+    if (entry && entry->serial == job.serial) {
+        entry->offset = offset;
+        entry->length = job.frame.size();
+        return;
+    }
+    // A later put already replaced this value in memory; it must know where
+    // the frame it replaced lives, in case its own write fails.
+    for (Job &later : m_queue) {
+        if (later.key == job.key && later.previous && later.previous->serial == job.serial) {
+            later.previous->offset = offset;
+            later.previous->length = job.frame.size();
+            return;
+        }
+    }
+}
+
+void Box::rollBack(const Job &job)
+{
+    if (!m_open)
+        return;
+    BoxEntry *entry = m_contents.find(job.key);
+    if (entry && entry->serial == job.serial) {
+        if (job.previous) {
+            *entry = *job.previous;
+            m_contents.setStaleFrames(m_contents.staleFrames() - 1);
+        } else {
+            m_contents.entries().remove(job.key);
+        }
+        return;
+    }
+    // A later put replaced the value that failed: that put now replaces what
+    // this one had replaced, and the frame counted as stale never existed.
+    for (Job &later : m_queue) {
+        if (later.key == job.key && later.previous && later.previous->serial == job.serial) {
+            later.previous = job.previous;
+            m_contents.setStaleFrames(m_contents.staleFrames() - 1);
+            return;
+        }
+    }
+}
+
+QCoro::Task<void> Box::close()
+{
+    ensureOpen();
+    m_open = false;
+    if (m_store)
+        m_store->forget(this);
+    m_store = nullptr;
+    m_contents.clear();
+    const auto tickets = drainQueue();
+    closeFile();
+    m_lock.release();
+    for (const auto &ticket : tickets)
+        ticket->resumeWaiters();
+    return finished();
+}
+
+void Box::shutDown()
+{
+    // Nobody can be resumed safely here, but queued frames are still written.
+    m_open = false;
+    m_store = nullptr;
+    m_contents.clear();
+    drainQueue();
+    closeFile();
+    m_lock.release();
+}
+
+void Box::closeFile()
+{
+    if (m_fd < 0)
+        return;
+    try {
+        PosixFile::sync(m_fd, m_boxPath);
+    } catch (const AppException &error) {
+        qCWarning(lcBox).noquote() << error.message();
+    }
+    PosixFile::close(m_fd);
+    m_fd = -1;
+}
+
+} // namespace velanto

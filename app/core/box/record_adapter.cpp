@@ -1,0 +1,99 @@
+#include "core/box/record_adapter.h"
+
+#include "core/box/binary_reader.h"
+#include "core/box/binary_writer.h"
+#include "core/utils/app_exception.h"
+
+namespace velanto {
+
+QVariant RecordFields::required(quint8 number, QMetaType type) const
+{
+    const QVariant value = m_values.value(number);
+    if (value.metaType() != type)
+        fail(number, type);
+    return value;
+}
+
+void RecordFields::fail(quint8 number, QMetaType expected) const
+{
+    const FieldSpec *spec = m_layout.fieldByNumber(number);
+    const QString name = spec ? spec->name : QStringLiteral("?");
+    throw AppException(QStringLiteral("Cannot read %1: field %2 (%3) is missing or not of kind %4.")
+                           .arg(m_layout.typeName())
+                           .arg(number)
+                           .arg(name, QString::fromLatin1(expected.name())));
+}
+
+QString RecordFields::text(quint8 number) const
+{
+    return required(number, QMetaType::fromType<QString>()).toString();
+}
+
+QString RecordFields::textOr(quint8 number, const QString &fallback) const
+{
+    return value(number).isValid() ? text(number) : fallback;
+}
+
+qint64 RecordFields::integer(quint8 number) const
+{
+    return required(number, QMetaType::fromType<qint64>()).toLongLong();
+}
+
+qint64 RecordFields::integerOr(quint8 number, qint64 fallback) const
+{
+    return value(number).isValid() ? integer(number) : fallback;
+}
+
+double RecordFields::real(quint8 number) const
+{
+    return required(number, QMetaType::fromType<double>()).toDouble();
+}
+
+bool RecordFields::boolean(quint8 number) const
+{
+    return required(number, QMetaType::fromType<bool>()).toBool();
+}
+
+RecordAdapter::RecordAdapter(int typeId, const QString &typeName, QMetaType kind, QList<FieldSpec> fields)
+    : m_typeId(typeId), m_typeName(typeName), m_kind(kind), m_fields(std::move(fields))
+{
+}
+
+const FieldSpec *RecordAdapter::fieldByNumber(quint8 number) const
+{
+    for (const FieldSpec &spec : m_fields) {
+        if (spec.number == number)
+            return &spec;
+    }
+    return nullptr;
+}
+
+QVariant RecordAdapter::read(BinaryReader &reader) const
+{
+    RecordFields fields(*this);
+    const quint8 count = reader.readByte();
+    for (quint8 i = 0; i < count; ++i) {
+        const quint8 number = reader.readByte();
+        // Later entries for a number replace earlier ones; numbers this layout
+        // does not know are kept but never asked for.
+        fields.set(number, reader.readValue());
+    }
+    return build(fields);
+}
+
+void RecordAdapter::write(BinaryWriter &writer, const QVariant &value) const
+{
+    const QVariantList values = fieldValues(value);
+    if (values.size() != m_fields.size())
+        throw AppException(QStringLiteral("Cannot write %1: %2 field values for %3 fields.")
+                               .arg(m_typeName)
+                               .arg(values.size())
+                               .arg(m_fields.size()));
+    writer.writeByte(static_cast<quint8>(m_fields.size()));
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        writer.writeByte(m_fields[i].number);
+        writer.writeValue(values[i]);
+    }
+}
+
+} // namespace velanto

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/box/type_adapter.h"
+
+#include <QHash>
+#include <QList>
+
+namespace velanto {
+
+// One numbered field of a record layout. `type` is the declared kind of the
+// value (QString, qint64, bool, double, a record or enumeration type); a list
+// field has type QVariantList and names its element kind in `elementType`.
+// Generic readers (the box tool) use the declaration to turn text back into
+// values; the binary format does not depend on it.
+struct FieldSpec {
+    quint8 number;
+    QString name;
+    QMetaType type;
+    QMetaType elementType = QMetaType();
+};
+
+template<typename T>
+FieldSpec field(quint8 number, const QString &name)
+{
+    return {number, name, QMetaType::fromType<T>()};
+}
+
+template<typename Element>
+FieldSpec listField(quint8 number, const QString &name)
+{
+    return {number, name, QMetaType::fromType<QVariantList>(), QMetaType::fromType<Element>()};
+}
+
+class RecordAdapter;
+
+// The fields of one record body as read, by number. The typed getters fail the
+// read when a field is missing, absent or of another kind; the `...Or` getters
+// give their default for a missing or absent field.
+class RecordFields {
+public:
+    explicit RecordFields(const RecordAdapter &layout) : m_layout(layout) {}
+
+    void set(quint8 number, const QVariant &value) { m_values.insert(number, value); }
+    bool contains(quint8 number) const { return m_values.contains(number); }
+    // Missing and absent both give an invalid QVariant.
+    QVariant value(quint8 number) const { return m_values.value(number); }
+
+    QString text(quint8 number) const;
+    QString textOr(quint8 number, const QString &fallback) const;
+    qint64 integer(quint8 number) const;
+    qint64 integerOr(quint8 number, qint64 fallback) const;
+    double real(quint8 number) const;
+    bool boolean(quint8 number) const;
+
+    // A record or enumeration field of kind T.
+    template<typename T>
+    T record(quint8 number) const
+    {
+        return required(number, QMetaType::fromType<T>()).template value<T>();
+    }
+
+    // A list field whose elements are all of kind T.
+    template<typename T>
+    QList<T> records(quint8 number) const
+    {
+        const QVariantList list = required(number, QMetaType::fromType<QVariantList>()).toList();
+        QList<T> result;
+        result.reserve(list.size());
+        for (const QVariant &element : list) {
+            if (element.metaType() != QMetaType::fromType<T>())
+                fail(number, QMetaType::fromType<T>());
+            result.append(element.value<T>());
+        }
+        return result;
+    }
+
+private:
+    QVariant required(quint8 number, QMetaType type) const;
+    [[noreturn]] void fail(quint8 number, QMetaType expected) const;
+
+    const RecordAdapter &m_layout;
+    QHash<quint8, QVariant> m_values;
+};
+
+// A record layout: the body is the field count, then for each field its number
+// and its typed value. Subclasses list their fields and convert between the
+// record and its field values; reading and writing the body is done here.
+class RecordAdapter : public TypeAdapter {
+public:
+    RecordAdapter(int typeId, const QString &typeName, QMetaType kind, QList<FieldSpec> fields);
+
+    int typeId() const final { return m_typeId; }
+    QMetaType kind() const final { return m_kind; }
+    QString typeName() const final { return m_typeName; }
+    const QList<FieldSpec> &fields() const { return m_fields; }
+    const FieldSpec *fieldByNumber(quint8 number) const;
+
+    QVariant read(BinaryReader &reader) const final;
+    void write(BinaryWriter &writer, const QVariant &value) const final;
+
+    // The values of `record`, one per entry of fields(), in that order.
+    virtual QVariantList fieldValues(const QVariant &record) const = 0;
+    // Rebuilds a record; fails with AppException when a required field is unusable.
+    virtual QVariant build(const RecordFields &fields) const = 0;
+
+private:
+    int m_typeId;
+    QString m_typeName;
+    QMetaType m_kind;
+    QList<FieldSpec> m_fields;
+};
+
+// Typed base for the application's records: a layout implements `values` and `make`.
+template<typename T>
+class RecordLayout : public RecordAdapter {
+public:
+    RecordLayout(int typeId, const QString &typeName, QList<FieldSpec> fields)
+        : RecordAdapter(typeId, typeName, QMetaType::fromType<T>(), std::move(fields))
+    {
+    }
+
+    QVariantList fieldValues(const QVariant &record) const final { return values(record.value<T>()); }
+    QVariant build(const RecordFields &fields) const final { return QVariant::fromValue(make(fields)); }
+
+protected:
+    virtual QVariantList values(const T &record) const = 0;
+    virtual T make(const RecordFields &fields) const = 0;
+};
+
+template<typename T>
+QVariantList toVariantList(const QList<T> &list)
+{
+    QVariantList result;
+    result.reserve(list.size());
+    for (const T &element : list)
+        result.append(QVariant::fromValue(element));
+    return result;
+}
+
+} // namespace velanto

@@ -1,0 +1,102 @@
+#include "core/interactor/repositories/socket_commands_respository.h"
+
+namespace velanto {
+
+namespace {
+
+// Whole seconds as the plain number ("2"), anything else with its fraction.
+QString secondsText(std::chrono::milliseconds duration)
+{
+    if (duration.count() % 1000 == 0)
+        return QString::number(duration.count() / 1000);
+    return QString::number(duration.count() / 1000.0);
+}
+
+} // namespace
+
+SocketCommandsRespository::SocketCommandsRespository(CommandTimeouts timeouts, QObject *parent)
+    : QObject(parent), m_timeouts(timeouts)
+{
+    m_resetTimer.setSingleShot(true);
+    m_resetTimer.setInterval(m_timeouts.reportReset);
+    connect(&m_resetTimer, &QTimer::timeout, this, [this] { m_errorSignal.setValue(QString()); });
+}
+
+SocketCommandsRespository::~SocketCommandsRespository() = default;
+
+QString SocketCommandsRespository::_toKey(const QString &macAddress, OrvanaCommands command)
+{
+    return macAddress + u'_' + OrvanaCommandsExt::wireText(OrvanaCommandsExt::asSet(command));
+}
+
+void SocketCommandsRespository::addCommand(const QString &macAddress, OrvanaCommands command)
+{
+    const QString key = _toKey(macAddress, command);
+    const auto waited = command == OrvanaCommands::qzBalGet ? m_timeouts.balanceQuery : m_timeouts.command;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; a time-out is never reported early.
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(waited);
+    connect(timer, &QTimer::timeout, this, [this, key, waited] { _onTimeout(key, waited); });
+    timer->start();
+    _build({macAddress, command, timer});
+}
+
+void SocketCommandsRespository::addResponse(const QString &macAddress, OrvanaCommands command)
+{
+    const QString key = _toKey(macAddress, command);
+    if (m_answered.contains(key)) {
+        m_answered.removeAll(key);
+        _delete(key);
+    } else {
+        m_answered.append(key);
+    }
+}
+
+void SocketCommandsRespository::_onTimeout(const QString &key, std::chrono::milliseconds waited)
+{
+    const _CommandTimerCallback callback = m_timers.value(key);
+    _delete(key);
+    if (m_answered.contains(key)) {
+        m_answered.removeAll(key);
+        return;
+    }
+    m_errorSignal.setValue(QStringLiteral("Cmd Timeout ") + secondsText(waited) + QStringLiteral(" - [")
+                           + callback.macAddress + QStringLiteral("][")
+                           + OrvanaCommandsExt::wireText(callback.command) + u']');
+    // A report that follows closely keeps its full 500 ms rather than being
+    // cleared by the reset of the one before.
+    m_resetTimer.start();
+}
+
+QString SocketCommandsRespository::_build(const _CommandTimerCallback &callback)
+{
+    const QString key = _toKey(callback.macAddress, callback.command);
+    _delete(key);
+    m_timers.insert(key, callback);
+    return key;
+}
+
+void SocketCommandsRespository::_delete(const QString &key)
+{
+    const auto it = m_timers.find(key);
+    if (it == m_timers.end())
+        return;
+    if (QTimer *timer = it->timer) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    m_timers.erase(it);
+}
+
+void SocketCommandsRespository::shutdown()
+{
+    const QStringList keys = m_timers.keys();
+    for (const QString &key : keys)
+        _delete(key);
+    m_resetTimer.stop();
+    disconnect(this, &SocketCommandsRespository::errorSignalChanged, nullptr, nullptr);
+}
+
+} // namespace velanto

@@ -1,0 +1,112 @@
+#include "core/utils/qz_reply_parser.h"
+
+#include "core/extensions/string_ext.h"
+#include "core/utils/app_exception.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace velanto::QzCmdBuilder {
+
+namespace {
+
+QString clean(const QString &field) { return StringExt::removeSpecialChars(field); }
+
+QStringList cleaned(const QStringList &fields)
+{
+    QStringList out;
+    out.reserve(fields.size());
+    for (const QString &field : fields)
+        out.append(clean(field));
+    return out;
+}
+
+[[noreturn]] void failNoFields(const QString &text)
+{
+    // The reply is cut to keep a runaway device from flooding the log line.
+    throw AppException(QStringLiteral("Resposta inválida [") + text.left(200) + u']');
+}
+
+} // namespace
+
+AllZonesParsedResponse parseResponse(const QString &text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("(\r\n|\r|\n)"));
+    AllZonesParsedResponse records;
+    const QStringList lines = text.split(lineBreak);
+    for (const QString &line : lines) {
+        if (line.isEmpty() || !line.startsWith(QLatin1String("qz_")) || !line.contains(u','))
+            continue;
+        if (!OrvanaCommandsExt::fromString(line))
+            continue;
+        const QStringList fields = line.split(u',');
+        // Looked up again from the cleaned word: a tab glued to the word would
+        // already have failed the check above, so this is the same command.
+        const auto cmd = OrvanaCommandsExt::fromString(clean(fields.at(0)));
+        if (!cmd)
+            continue;
+        ParsedResponse record;
+        record.cmd = *cmd;
+        record.macAddress = clean(fields.at(1)).toLower();
+        record.zoneId = fields.size() > 2 ? clean(fields.at(2)) : QString();
+        record.data = fields.size() > 3 ? cleaned(fields.mid(3)).join(u',') : QString();
+        records.append(record);
+    }
+    return records;
+}
+
+MrResponse _parseMrResponse(const QString &text, bool single)
+{
+    const QStringList fields = text.split(u',');
+    if (fields.size() < 2)
+        failNoFields(text);
+    MrResponse reply;
+    reply.command = clean(fields.at(0));
+    reply.macAddress = clean(fields.at(1)).toLower();
+    if (fields.size() >= 3) {
+        reply.target = clean(fields.at(2));
+        if (single)
+            reply.value = clean(fields.last());
+        else
+            reply.value = cleaned(fields.mid(3)).join(u',');
+    }
+    return reply;
+}
+
+QString parseResponseSingle(const QString &text)
+{
+    return _parseMrResponse(text, true).value;
+}
+
+QString parseResponseModel(const QString &text)
+{
+    const QStringList fields = text.split(u',');
+    if (fields.at(0).contains(QLatin1String("Unknown command!")))
+        return QStringLiteral("RE8r8");
+    if (fields.size() < 2)
+        failNoFields(text);
+    if (fields.size() == 2)
+        return QString();
+    return clean(fields.at(2));
+}
+
+QList<OrvanaCommands> groupedByCmd(const AllZonesParsedResponse &records)
+{
+    QList<OrvanaCommands> commands;
+    for (const ParsedResponse &record : records)
+        if (!commands.contains(record.cmd))
+            commands.append(record.cmd);
+    return commands;
+}
+
+std::optional<int> readInteger(const QString &text)
+{
+    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+} // namespace velanto::QzCmdBuilder

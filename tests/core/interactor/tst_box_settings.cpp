@@ -1,0 +1,144 @@
+#include <QtTest>
+
+#include "core/box/box_store.h"
+#include "core/interactor/repositories/box_settings.h"
+#include "core/interactor/utils/box_utils.h"
+#include "support/await_task.h"
+
+using namespace velanto;
+
+namespace {
+
+DeviceModel makeDevice(const QString &serial, const QString &mac, DeviceType type, const QString &projectId,
+                       int zones = 4)
+{
+    return DeviceModel::builder({.ip = "127.0.0.2", .macAddress = mac, .name = "Master 1", .projectId = projectId,
+                                 .projectName = "Casa", .zoneCount = zones, .serialNumber = serial, .type = type,
+                                 .version = "1.0"});
+}
+
+} // namespace
+
+class tst_box_settings : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<BoxSettings> settings;
+
+    QString boxFile() const { return dir.filePath("orvana_db.box"); }
+
+    // Everything the store wrote must come back from the file, not from memory.
+    void reopen()
+    {
+        settings->updateReference(test::awaitTask(BoxUtils::loadBox()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
+        settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init()));
+    }
+
+    void firstRunDefaults()
+    {
+        QVERIFY(QFile::exists(boxFile()));
+        QVERIFY(settings->projects().isEmpty());
+        QVERIFY(settings->devices().isEmpty());
+        QCOMPARE(settings->lastProjectId(), QString());
+        QCOMPARE(settings->expandedViewMode(), false);
+    }
+
+    void settersPersist()
+    {
+        test::awaitTask(settings->setLastProjectId("P1"));
+        test::awaitTask(settings->setExpandedViewMode(true));
+        reopen();
+        QCOMPARE(settings->lastProjectId(), QStringLiteral("P1"));
+        QCOMPARE(settings->expandedViewMode(), true);
+    }
+
+    void saveProjectReplacesOnlyStoredProjects()
+    {
+        const ProjectModel a("P1", "Casa", {makeDevice("S1", "a1b2c3", DeviceType::master, "P1")});
+        const ProjectModel b("P2", "Loja", {});
+        test::awaitTask(settings->saveProjects({a, b}));
+        test::awaitTask(settings->saveProject(ProjectModel("P9", "Outro", {})));
+        QCOMPARE(settings->projects().size(), 2);
+        test::awaitTask(settings->saveProject(ProjectModel("P2", "Loja nova", {})));
+        reopen();
+        QCOMPARE(settings->projects().size(), 2);
+        QCOMPARE(settings->projects().at(1).name(), QStringLiteral("Loja nova"));
+        QCOMPARE(settings->devices().size(), 1);
+    }
+
+    void saveDeviceReplacesInTheStoredList()
+    {
+        const ProjectModel before = settings->projects().at(0);
+        const DeviceModel renamed = before.devices().at(0).copyWith({.name = "Sala"});
+        test::awaitTask(settings->saveDevice(renamed));
+        // A project read earlier sees the new device, so saving it again keeps it.
+        QCOMPARE(before.devices().at(0).name(), QStringLiteral("Sala"));
+        test::awaitTask(settings->saveProject(before));
+        reopen();
+        QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Sala"));
+
+        // No project with that id: the first project takes it when it holds the serial.
+        const DeviceModel stray = makeDevice("S1", "a1b2c3", DeviceType::master, "P404").copyWith({.name = "Outra"});
+        test::awaitTask(settings->saveDevice(stray));
+        QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Outra"));
+        const DeviceModel unknown = makeDevice("S77", "ffffff", DeviceType::master, "P404");
+        test::awaitTask(settings->saveDevice(unknown));
+        QCOMPARE(settings->devices().size(), 1);
+    }
+
+    void removeDeviceUndoesFirstSlaveLinks()
+    {
+        DeviceModel master = makeDevice("M", "aaaaaa", DeviceType::master, "P3");
+        QList<ChannelModel> inputs = master.channels();
+        inputs[2] = inputs[2].copyWith({.virtualname = "bbbbbb-CH3", .virtualname1 = "bbbbbb-CH4"});
+        master = master.copyWith({.channels = inputs});
+        const DeviceModel slave = makeDevice("S", "bbbbbb", DeviceType::slave, "P3");
+        const ProjectModel p("P3", "Três", {master, slave});
+        test::awaitTask(settings->saveProjects(settings->projects() << p));
+        test::awaitTask(settings->removeDevice("S", "P3"));
+        reopen();
+        const ProjectModel back = settings->projects().last();
+        QCOMPARE(back.devices().size(), 1);
+        QCOMPARE(back.devices().at(0).channels().at(2).virtualname(), QStringLiteral("CH3"));
+        QCOMPARE(back.devices().at(0).channels().at(2).virtualname1(), QStringLiteral("bbbbbb-CH4"));
+        QCOMPARE(back.devices().at(0).channels().at(1), master.channels().at(1));
+
+        // The only device of a project goes without touching any input.
+        test::awaitTask(settings->removeDevice("M", "P3"));
+        QVERIFY(settings->projects().last().devices().isEmpty());
+    }
+
+    void removeProjectClearsLastShown()
+    {
+        test::awaitTask(settings->setLastProjectId("P2"));
+        test::awaitTask(settings->removeProject("P1"));
+        QCOMPARE(settings->lastProjectId(), QStringLiteral("P2"));
+        test::awaitTask(settings->removeProject("P2"));
+        reopen();
+        QCOMPARE(settings->lastProjectId(), QString());
+        QCOMPARE(settings->projects().size(), 1);
+        QCOMPARE(settings->projects().at(0).id(), QStringLiteral("P3"));
+    }
+
+    void exchangeBoxSequence()
+    {
+        const BoxPtr tmp = test::awaitTask(BoxUtils::loadBoxTmp());
+        QVERIFY(!BoxStore::instance().isBoxOpen(BoxUtils::kAppBox));
+        QVERIFY(QFile::exists(dir.filePath("project_shared.box")));
+        QVERIFY(!QFile::exists(dir.filePath("orvana_db.lock")));
+        test::awaitTask(tmp->put("projects", QVariantList()));
+        test::awaitTask(BoxUtils::closeBoxTmp());
+        QVERIFY(!BoxStore::instance().isBoxOpen(BoxUtils::kSharedBox));
+        reopen();
+        QCOMPARE(settings->projects().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_box_settings)
+#include "tst_box_settings.moc"

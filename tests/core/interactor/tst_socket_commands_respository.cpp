@@ -1,0 +1,110 @@
+#include <QtTest>
+
+#include "core/interactor/repositories/socket_commands_respository.h"
+
+using namespace velanto;
+using namespace std::chrono_literals;
+using C = OrvanaCommands;
+Q_DECLARE_METATYPE(velanto::OrvanaCommands)
+
+namespace {
+// Scaled down; the real values are checked over a socket in the integration tests.
+const CommandTimeouts kFast{200ms, 400ms, 100ms};
+const QString kMac = QStringLiteral("a1b2c3");
+} // namespace
+
+class tst_socket_commands_respository : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keyUsesSetForm_data()
+    {
+        QTest::addColumn<C>("command");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("query") << C::qzVolGet << "a1b2c3_qz_vol_set";
+        QTest::newRow("setting") << C::qzVolSet << "a1b2c3_qz_vol_set";
+        QTest::newRow("power query") << C::qzPwrGet << "a1b2c3_qz_power_set";
+        QTest::newRow("own set form") << C::qzChannelVolGet << "a1b2c3_qz_channel_vol_get";
+    }
+    void keyUsesSetForm()
+    {
+        QFETCH(C, command);
+        QFETCH(QString, key);
+        QCOMPARE(SocketCommandsRespository::_toKey(kMac, command), key);
+    }
+
+    // Commands, then replies (each a set-form word), then whether the one timed
+    // command is reported and with which word.
+    void alternation_data()
+    {
+        QTest::addColumn<QList<C>>("commands");
+        QTest::addColumn<QList<C>>("replies");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("no reply") << QList<C>{C::qzVolGet} << QList<C>{} << "Cmd Timeout 0.2 - [a1b2c3][qz_vol_get]";
+        QTest::newRow("balance query waits longer")
+            << QList<C>{C::qzBalGet} << QList<C>{} << "Cmd Timeout 0.4 - [a1b2c3][qz_bal_get]";
+        QTest::newRow("balance setting does not") << QList<C>{C::qzBalSet} << QList<C>{}
+                                                  << "Cmd Timeout 0.2 - [a1b2c3][qz_bal_set]";
+        QTest::newRow("one reply answers") << QList<C>{C::qzVolGet} << QList<C>{C::qzVolSet} << "";
+        QTest::newRow("two replies cancel") << QList<C>{C::qzVolGet} << QList<C>{C::qzVolSet, C::qzVolSet} << "";
+        QTest::newRow("three replies answer") << QList<C>{C::qzVolGet}
+                                              << QList<C>{C::qzVolSet, C::qzVolSet, C::qzVolSet} << "";
+        QTest::newRow("a reply of another word does not answer")
+            << QList<C>{C::qzVolGet} << QList<C>{C::qzPwrSet} << "Cmd Timeout 0.2 - [a1b2c3][qz_vol_get]";
+        QTest::newRow("second command of a key replaces the first")
+            << QList<C>{C::qzVolGet, C::qzVolSet} << QList<C>{} << "Cmd Timeout 0.2 - [a1b2c3][qz_vol_set]";
+    }
+    void alternation()
+    {
+        QFETCH(QList<C>, commands);
+        QFETCH(QList<C>, replies);
+        QFETCH(QString, report);
+        SocketCommandsRespository repository(kFast);
+        QStringList seen;
+        connect(&repository, &SocketCommandsRespository::errorSignalChanged, this,
+                [&] { seen.append(repository.errorSignal()); });
+        for (C command : commands)
+            repository.addCommand(kMac, command);
+        for (C reply : replies)
+            repository.addResponse(kMac, reply);
+        QTRY_VERIFY_WITH_TIMEOUT(repository.pendingKeys().isEmpty(), 5000);
+        if (report.isEmpty()) {
+            QTest::qWait(300); // past the reset delay: nothing may have been written
+            QCOMPARE(seen, QStringList{});
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(seen, (QStringList{report, QString()}), 5000);
+        }
+    }
+
+    // An announcement before the command marks the key; the command's time-out
+    // then finds it marked and stays silent, and the next one is reported.
+    void announcementCountsForTheNextCommand()
+    {
+        SocketCommandsRespository repository(kFast);
+        QStringList seen;
+        connect(&repository, &SocketCommandsRespository::errorSignalChanged, this,
+                [&] { seen.append(repository.errorSignal()); });
+        repository.addResponse(kMac, C::qzVolSet);
+        repository.addCommand(kMac, C::qzVolSet);
+        QTRY_VERIFY_WITH_TIMEOUT(repository.pendingKeys().isEmpty(), 5000);
+        QCOMPARE(repository.answeredKeys(), QStringList{});
+        QCOMPARE(seen, QStringList{});
+        repository.addCommand(kMac, C::qzVolSet);
+        QTRY_COMPARE_WITH_TIMEOUT(seen.value(0), QStringLiteral("Cmd Timeout 0.2 - [a1b2c3][qz_vol_set]"), 5000);
+    }
+
+    void shutdownSilencesPendingCommands()
+    {
+        SocketCommandsRespository repository(kFast);
+        int changes = 0;
+        connect(&repository, &SocketCommandsRespository::errorSignalChanged, this, [&] { ++changes; });
+        repository.addCommand(kMac, C::qzVolGet);
+        repository.shutdown();
+        QTest::qWait(400);
+        QCOMPARE(changes, 0);
+        QCOMPARE(repository.pendingKeys(), QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_socket_commands_respository)
+#include "tst_socket_commands_respository.moc"

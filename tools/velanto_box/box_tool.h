@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace velanto {
+class BoxStore;
+}
+
+namespace velanto::BoxTool {
+
+enum ExitCode { Success = 0, Incomplete = 1, Unreadable = 2, UsageOrFile = 3 };
+
+// Prints the box file at `path` as JSON; never writes to it or beside it.
+int dump(const QString &path, const BoxStore &store);
+// Writes a fresh box file `outPath` from a dump's entries, or nothing at all.
+int load(const QString &jsonPath, const QString &outPath, BoxStore &store);
+
+} // namespace velanto::BoxTool
