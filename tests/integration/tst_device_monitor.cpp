@@ -152,6 +152,10 @@ void tst_device_monitor::startUpScanKeepsOnlineFlags()
     QCOMPARE(f.stored(kSerialB).active(), true);
     QCOMPARE(f.settings->deviceWrites, 1);
     QVERIFY(!f.monitor->udpSocket());
+
+    f.reopenStore();
+    QCOMPARE(f.stored(kSerialA).ip(), QString::fromLatin1(kAddressA));
+    QCOMPARE(f.stored(kSerialA).version(), QStringLiteral("1.24"));
 }
 
 void tst_device_monitor::cycleBounds_data()
