@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QProperty>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "core/interactor/controllers/base_controller.h"
+#include "core/interactor/controllers/udp_mixin.h"
+
+class QUdpSocket;
+
+namespace velanto {
+
+class SettingsContract;
+
+// Keeps the stored devices in step with the announcements heard on the
+// network: in consecutive listening windows it refreshes the address and
+// firmware of every stored device that announces itself and, at the end of a
+// window, marks each stored device online or offline. Every store write raises
+// `monitorHasStateChanges`, which its users follow to reload their projects.
+class DeviceMonitorController : public BaseController, public UdpMixin {
+    Q_OBJECT
+    Q_PROPERTY(bool monitorHasStateChanges READ monitorHasStateChanges NOTIFY monitorHasStateChangesChanged
+                   BINDABLE bindableMonitorHasStateChanges)
+public:
+    static constexpr std::chrono::milliseconds kDefaultWindow{8000};
+    static constexpr int kShortestCycleSeconds = 8;
+    static constexpr int kLongestCycleSeconds = 20;
+
+    explicit DeviceMonitorController(SettingsContract *settings, quint16 udpPort = kAnnouncementPort,
+                                     QObject *parent = nullptr);
+    ~DeviceMonitorController() override;
+
+    // Runs windows every `cycleDuration` seconds (8 when absent, kept within
+    // 8..20) under `label` until stopped; completes once scheduled. A start
+    // under another label takes the monitor over from its current user.
+    QCoro::Task<void> startDeviceMonitor(const QString &label, std::optional<int> cycleDuration = std::nullopt);
+    void stopDeviceMonitor(bool stopServer = false);
+
+    // One listening window of `duration`. Completes once the socket is bound,
+    // or with `awaitFinish` once `duration` has passed since the bind. A failed
+    // bind fails the task.
+    QCoro::Task<void> scanDevices(bool awaitFinish = false, std::chrono::milliseconds duration = kDefaultWindow,
+                                  bool updateActives = false);
+
+    Q_INVOKABLE void ingestStateChanges();
+
+    bool monitorHasStateChanges() const { return m_monitorHasStateChanges.value(); }
+    QBindable<bool> bindableMonitorHasStateChanges() { return QBindable<bool>(&m_monitorHasStateChanges); }
+
+signals:
+    void monitorHasStateChangesChanged();
+
+private:
+    // The window started by the latest timer tick.
+    struct PendingScan {
+        QDeadlineTimer end;
+        bool over = false; // cancelled, or its bind failed
+        bool inProgress() const { return !over && !end.hasExpired(); }
+    };
+
+    void _onTick(std::chrono::milliseconds cycle);
+    QCoro::Task<void> _runScan(std::chrono::milliseconds duration, std::shared_ptr<PendingScan> pending);
+    void _cancelPendingScan();
+    void _listen(QUdpSocket *socket, std::chrono::milliseconds duration, bool updateActives);
+    void _readDatagrams(QUdpSocket *socket);
+    void _endWindow(QUdpSocket *socket, bool updateActives);
+    void _refreshDevice(const QString &firmware, const QString &ip, const QString &serial);
+    void _updateActives();
+    QString _logPrefix() const;
+
+    SettingsContract *m_settings;
+    bool m_running = false;
+    QString m_label;
+    QSet<QString> m_seenSerials;
+    QPointer<QTimer> m_cycleTimer;
+    std::shared_ptr<PendingScan> m_pendingScan;
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(DeviceMonitorController, bool, m_monitorHasStateChanges, false,
+                                         &DeviceMonitorController::monitorHasStateChangesChanged)
+};
+
+} // namespace velanto

@@ -1,0 +1,247 @@
+// The device monitor against simulated devices announcing over loopback.
+#include <QtTest>
+
+#include "integration/monitor_fixture.h"
+#include "support/await_task.h"
+
+using namespace velanto;
+using namespace std::chrono_literals;
+using test::storedDevice;
+
+namespace {
+const QByteArray kSerialA = test::serialBytes("OV-MON-A");
+const QByteArray kSerialB = test::serialBytes("OV-MON-B");
+const QByteArray kSerialUnknown = test::serialBytes("OV-MON-UNKNOWN");
+constexpr const char *kAddressA = "127.0.0.60";
+constexpr const char *kAddressB = "127.0.0.61";
+const QString kOverlay = QStringLiteral("LoadingOverlayController");
+const QString kScanner = QStringLiteral("ScannerPageController");
+constexpr auto kLongWindow = 60s; // ended by the test, never by its time-out
+} // namespace
+
+class tst_device_monitor : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { f.tearDown(); }
+
+    void refreshDuringWindow_data();
+    void refreshDuringWindow();
+    void onlineFlagsAtWindowEnds();
+    void silentDeviceOfflineWhenWindowTimesOut();
+    void startUpScanKeepsOnlineFlags();
+    void cycleBounds_data();
+    void cycleBounds();
+    void restartUnderAnotherLabel();
+    void stopInTheMiddleOfAWindow();
+    void bindFailureFailsTheScan();
+
+private:
+    test::MonitorFixture f;
+};
+
+void tst_device_monitor::refreshDuringWindow_data()
+{
+    QTest::addColumn<QString>("storedIp");
+    QTest::addColumn<QString>("storedVersion");
+    QTest::addColumn<QByteArray>("announcedSerial");
+    QTest::addColumn<int>("firmware");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("expectedVersion");
+
+    QTest::newRow("new address") << "127.0.0.79" << "1.23" << kSerialA << 123 << true << "1.23";
+    QTest::newRow("new firmware") << kAddressA << "1.22" << kSerialA << 205 << true << "2.05";
+    QTest::newRow("nothing new") << kAddressA << "1.23" << kSerialA << 123 << false << "1.23";
+    QTest::newRow("serial not stored") << "127.0.0.79" << "1.22" << kSerialUnknown << 123 << false << "1.22";
+}
+
+// An announcement refreshes the stored device while the window is still open.
+void tst_device_monitor::refreshDuringWindow()
+{
+    QFETCH(QString, storedIp);
+    QFETCH(QString, storedVersion);
+    QFETCH(QByteArray, announcedSerial);
+    QFETCH(int, firmware);
+    QFETCH(bool, written);
+    QFETCH(QString, expectedVersion);
+
+    QVERIFY(f.setUp({storedDevice(kSerialA, storedIp, storedVersion, false),
+                     storedDevice(kSerialB, kAddressB, "1.23", true)}));
+    auto *device = f.addDevice(kAddressA, announcedSerial, quint16(firmware));
+    QVERIFY(device);
+
+    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    QVERIFY(f.monitor->udpSocket()); // the scan returned with its window open
+    QVERIFY(f.announceAndWait(device, f.heardLine("", announcedSerial, kAddressA)));
+
+    const DeviceModel a = f.stored(kSerialA);
+    QCOMPARE(a.ip(), written ? QString::fromLatin1(kAddressA) : storedIp);
+    QCOMPARE(a.version(), expectedVersion);
+    QCOMPARE(a.active(), false); // online flags wait for the window's end
+    QCOMPARE(a.name(), QStringLiteral("Sala"));
+    QCOMPARE(f.settings->deviceWrites, written ? 1 : 0);
+    QCOMPARE(f.monitor->monitorHasStateChanges(), written);
+    QCOMPARE(f.stored(kSerialB).ip(), QString::fromLatin1(kAddressB));
+    QCOMPARE(f.settings->devices().size(), 2); // the monitor never adds devices
+
+    f.monitor->ingestStateChanges();
+    QCOMPARE(f.monitor->monitorHasStateChanges(), false);
+}
+
+// Windows ended by the next window's bind (as the cycle does) and by closing
+// the socket: each end uses the serials of its own window only.
+void tst_device_monitor::onlineFlagsAtWindowEnds()
+{
+    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", true), storedDevice(kSerialB, kAddressB, "1.23", true)}));
+    auto *a = f.addDevice(kAddressA, kSerialA);
+    auto *b = f.addDevice(kAddressB, kSerialB);
+    QVERIFY(a && b);
+
+    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    QVERIFY(f.announceAndWait(a, f.heardLine("", kSerialA, kAddressA)));
+    QCOMPARE(f.settings->deviceWrites, 0);
+
+    // The second window's bind ends the first: B was silent in it.
+    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    QCOMPARE(f.stored(kSerialA).active(), true);
+    QCOMPARE(f.stored(kSerialB).active(), false);
+    QCOMPARE(f.settings->deviceWrites, 1);
+    QVERIFY(f.monitor->monitorHasStateChanges());
+    f.monitor->ingestStateChanges();
+
+    // Nobody announces in the second window: A was heard only in the first one,
+    // and B, already offline, is not written again.
+    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    QCOMPARE(f.stored(kSerialA).active(), false);
+    QCOMPARE(f.stored(kSerialB).active(), false);
+    QCOMPARE(f.settings->deviceWrites, 2);
+
+    // B comes back; closing the socket ends the third window.
+    QVERIFY(f.announceAndWait(b, f.heardLine("", kSerialB, kAddressB)));
+    f.monitor->stopServer();
+    QCOMPARE(f.stored(kSerialB).active(), true);
+    QCOMPARE(f.stored(kSerialA).active(), false);
+    QCOMPARE(f.settings->deviceWrites, 3);
+    QVERIFY(!f.monitor->udpSocket());
+}
+
+void tst_device_monitor::silentDeviceOfflineWhenWindowTimesOut()
+{
+    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", true)}));
+    test::awaitTask(f.monitor->scanDevices(true, 300ms, true));
+    QCOMPARE(f.stored(kSerialA).active(), false);
+    QVERIFY(f.monitor->monitorHasStateChanges());
+    QVERIFY(!f.monitor->udpSocket()); // the window closed its own socket
+}
+
+// The start-up page's scan: 4 seconds, awaited, online flags left as stored.
+void tst_device_monitor::startUpScanKeepsOnlineFlags()
+{
+    QVERIFY(f.setUp({storedDevice(kSerialA, "127.0.0.79", "1.23", false),
+                     storedDevice(kSerialB, kAddressB, "1.23", true)}));
+    auto *a = f.addDevice(kAddressA, kSerialA, 124);
+    QVERIFY(a);
+    QTimer::singleShot(50ms, a, [a] { a->announceNow(); });
+
+    test::awaitTask(f.monitor->scanDevices(true, 4s));
+
+    QCOMPARE(f.log->count(f.heardLine("", kSerialA, kAddressA)), 1);
+    QCOMPARE(f.stored(kSerialA).ip(), QString::fromLatin1(kAddressA));
+    QCOMPARE(f.stored(kSerialA).version(), QStringLiteral("1.24"));
+    QCOMPARE(f.stored(kSerialA).active(), false);
+    QCOMPARE(f.stored(kSerialB).active(), true);
+    QCOMPARE(f.settings->deviceWrites, 1);
+    QVERIFY(!f.monitor->udpSocket());
+
+    f.reopenStore();
+    QCOMPARE(f.stored(kSerialA).ip(), QString::fromLatin1(kAddressA));
+    QCOMPARE(f.stored(kSerialA).version(), QStringLiteral("1.24"));
+}
+
+void tst_device_monitor::cycleBounds_data()
+{
+    QTest::addColumn<int>("cycle"); // -1: none given
+    QTest::addColumn<QString>("startLine");
+    QTest::newRow("default") << -1 << "MONITOR [ScannerPageController] --> START [8000ms]";
+    QTest::newRow("below the range") << 5 << "MONITOR [ScannerPageController] --> START [8000ms]";
+    QTest::newRow("inside the range") << 12 << "MONITOR [ScannerPageController] --> START [12000ms]";
+    QTest::newRow("above the range") << 30 << "MONITOR [ScannerPageController] --> START [20000ms]";
+}
+
+void tst_device_monitor::cycleBounds()
+{
+    QFETCH(int, cycle);
+    QFETCH(QString, startLine);
+    QVERIFY(f.setUp({}));
+    test::awaitTask(f.monitor->startDeviceMonitor(kScanner, cycle < 0 ? std::nullopt : std::optional<int>(cycle)));
+    QCOMPARE(f.log->messages().filter("START"), QStringList{startLine});
+    f.monitor->stopDeviceMonitor(true);
+}
+
+void tst_device_monitor::restartUnderAnotherLabel()
+{
+    QVERIFY(f.setUp({storedDevice(kSerialA, "127.0.0.79", "1.23", true)}));
+    auto *a = f.addDevice(kAddressA, kSerialA);
+    QVERIFY(a);
+
+    test::awaitTask(f.monitor->startDeviceMonitor(kOverlay));
+    QVERIFY(f.announceAndWait(a, f.heardLine(kOverlay, kSerialA, kAddressA)));
+    QVERIFY(f.monitor->monitorHasStateChanges());
+
+    test::awaitTask(f.monitor->startDeviceMonitor(kScanner, 8));
+    QCOMPARE(f.log->count("MONITOR [LoadingOverlayController] --> STOP"), 1);
+    QCOMPARE(f.log->count("MONITOR [ScannerPageController] --> START [8000ms]"), 1);
+    QVERIFY(!f.monitor->monitorHasStateChanges());
+    // The new user's window listens under its own label.
+    QVERIFY(f.announceAndWait(a, f.heardLine(kScanner, kSerialA, kAddressA)));
+
+    // The same user again changes nothing: no second START, same window.
+    QUdpSocket *socket = f.monitor->udpSocket();
+    test::awaitTask(f.monitor->startDeviceMonitor(kScanner, 20));
+    QCOMPARE(f.log->messages().filter("START").size(), 2);
+    QCOMPARE(f.monitor->udpSocket(), socket);
+
+    f.monitor->stopDeviceMonitor(true);
+    QCOMPARE(f.log->count("MONITOR [ScannerPageController] --> STOP"), 1);
+    QVERIFY(!f.monitor->udpSocket());
+}
+
+// The first window of a start, cut short the way the scanner stops the monitor
+// before it listens itself.
+void tst_device_monitor::stopInTheMiddleOfAWindow()
+{
+    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", false),
+                     storedDevice(kSerialB, kAddressB, "1.23", true)}));
+    auto *a = f.addDevice(kAddressA, kSerialA);
+    auto *b = f.addDevice(kAddressB, kSerialB);
+    QVERIFY(a && b);
+
+    test::awaitTask(f.monitor->startDeviceMonitor(kScanner));
+    QVERIFY(f.announceAndWait(a, f.heardLine(kScanner, kSerialA, kAddressA)));
+    QCOMPARE(f.settings->deviceWrites, 0);
+
+    f.monitor->stopDeviceMonitor(true);
+    QCOMPARE(f.stored(kSerialA).active(), true);
+    QCOMPARE(f.stored(kSerialB).active(), false);
+    QCOMPARE(f.log->count("MONITOR [ScannerPageController] --> STOP"), 1);
+    QVERIFY(!f.monitor->udpSocket());
+
+    // Nothing listens any more: the port is free for the scanner.
+    QUdpSocket scanner;
+    QVERIFY(scanner.bind(QHostAddress::AnyIPv4, f.port, QAbstractSocket::DontShareAddress));
+    QVERIFY(b->announceNow());
+    QVERIFY(QTest::qWaitFor([&] { return scanner.hasPendingDatagrams(); }, test::kWaitMs));
+    QCOMPARE(f.stored(kSerialB).active(), false);
+}
+
+void tst_device_monitor::bindFailureFailsTheScan()
+{
+    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", true)}));
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::AnyIPv4, f.port, QAbstractSocket::DontShareAddress));
+    QVERIFY_THROWS_EXCEPTION(AppException, test::awaitTask(f.monitor->scanDevices(true, 200ms, true)));
+    QCOMPARE(f.settings->deviceWrites, 0);
+    QCOMPARE(f.stored(kSerialA).active(), true);
+}
+
+QTEST_GUILESS_MAIN(tst_device_monitor)
+#include "tst_device_monitor.moc"
