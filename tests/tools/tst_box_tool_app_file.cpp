@@ -1,0 +1,82 @@
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "core/box/box_store.h"
+#include "core/interactor/repositories/box_settings.h"
+#include "core/interactor/utils/box_utils.h"
+#include "support/await_task.h"
+
+using namespace velanto;
+
+// The box tool on a file that the application itself wrote.
+class tst_box_tool_app_file : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    static QString toolPath()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/velanto-box");
+    }
+
+    static int runTool(const QStringList &args, QByteArray *out = nullptr)
+    {
+        QProcess tool;
+        tool.start(toolPath(), args);
+        if (!tool.waitForFinished(30000))
+            return -1;
+        if (out)
+            *out = tool.readAllStandardOutput();
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
+
+private slots:
+    void dumpAndLoadAnApplicationBox()
+    {
+        QVERIFY(QFile::exists(toolPath()));
+        qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
+        BoxSettings settings(test::awaitTask(BoxUtils::init()));
+        DeviceModel master = DeviceModel::builder({.ip = "127.0.0.2", .macAddress = "a1b2c3", .name = "Master 1",
+                                                   .projectId = "P1718012345678", .projectName = "Casa",
+                                                   .zoneCount = 8, .serialNumber = "ORV-127000000002",
+                                                   .type = DeviceType::master, .version = "1.23"});
+        QList<ZoneWrapperModel> wrappers = master.zoneWrappers();
+        wrappers[2] = wrappers[2].copyWith({.mode = ZoneMode::mono});
+        master = master.copyWith({.zoneWrappers = wrappers});
+        test::awaitTask(settings.saveProjects({ProjectModel("P1718012345678", "Casa ç", {master})}));
+        test::awaitTask(settings.setLastProjectId("P1718012345678"));
+        test::awaitTask(BoxUtils::closeBox());
+
+        const QString file = dir.filePath("orvana_db.box");
+        QByteArray json;
+        QCOMPARE(runTool({"dump", file}, &json), 0);
+        QVERIFY(!QFile::exists(dir.filePath("orvana_db.lock")));
+        const QJsonObject dump = QJsonDocument::fromJson(json).object();
+        const QJsonArray entries = dump.value("entries").toArray();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).toObject().value("key").toString(), QStringLiteral("projects"));
+        const QJsonObject project = entries.at(0).toObject().value("value").toArray().at(0).toObject();
+        QCOMPARE(project.value("$type").toString(), QStringLiteral("ProjectModel"));
+        QCOMPARE(project.value("name").toString(), QStringLiteral("Casa ç"));
+        const QJsonObject device = project.value("devices").toArray().at(0).toObject();
+        QCOMPARE(device.value("type").toString(), QStringLiteral("master"));
+        QCOMPARE(device.value("zoneWrappers").toArray().at(2).toObject().value("mode").toString(), QStringLiteral("mono"));
+        QCOMPARE(dump.value("staleFrames").toInt(), 0);
+
+        QFile jsonFile(dir.filePath("dump.json"));
+        QVERIFY(jsonFile.open(QIODevice::WriteOnly));
+        jsonFile.write(json);
+        jsonFile.close();
+        const QString copy = dir.filePath("copy.box");
+        QCOMPARE(runTool({"load", jsonFile.fileName(), copy}), 0);
+        QFile a(file), b(copy);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_box_tool_app_file)
+#include "tst_box_tool_app_file.moc"
