@@ -193,7 +193,8 @@ void HomePageController::closeConnections()
 QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitUpdate)
 {
     QPointer<HomePageController> self(this);
-    co_await run<void>([self, allDevices, awaitUpdate]() -> QCoro::Task<void> {
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> work = run<void>([self, allDevices, awaitUpdate]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         self->m_projects.setValue(self->m_settings->projects());
@@ -211,6 +212,7 @@ QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitU
         else
             self->_updateSignals(allDevices);
     });
+    co_await std::move(work);
 }
 
 QCoro::Task<void> HomePageController::_updateSignals(bool allDevices)
@@ -255,7 +257,8 @@ QCoro::Task<void> HomePageController::_updateSignals(bool allDevices)
 QCoro::Task<void> HomePageController::_runUpdateData(bool allDevices)
 {
     QPointer<HomePageController> self(this);
-    co_await run<void>([self, allDevices]() -> QCoro::Task<void> {
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> work = run<void>([self, allDevices]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         DeviceModel inProgress = self->m_currentDevice.value();
@@ -282,6 +285,7 @@ QCoro::Task<void> HomePageController::_runUpdateData(bool allDevices)
         self->setError(AppException(QStringLiteral("Erro ao tentar comunicação com o Orvana")));
         co_await self->_handleBadStateConnection(text);
     });
+    co_await std::move(work);
 }
 
 void HomePageController::_getDeviceData(const DeviceModel &device)

@@ -64,7 +64,8 @@ QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAd
         m_currentDevice.setValue(*device);
     setError(AppException(kSendError));
     try {
-        co_await _handleBadStateConnection(failure, onError);
+        QCoro::Task<void> reconnect = _handleBadStateConnection(failure, onError);
+        co_await std::move(reconnect);
     } catch (...) {
         // A failed reconnection must not keep the local change alive: the
         // device never got the command.
@@ -202,7 +203,8 @@ void HomePageController::setFrequency(const Frequency &band)
 QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
 {
     QPointer<HomePageController> self(this);
-    co_await run<void>([self, preset]() -> QCoro::Task<void> {
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> work = run<void>([self, preset]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         const EqualizerModel previousEqualizer = self->m_currentEqualizer.value();
@@ -232,12 +234,14 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
         }
         self->_updateZonesInProject({self->m_currentZone.value()});
     });
+    co_await std::move(work);
 }
 
 QCoro::Task<void> HomePageController::onConfirmDisableAllZones()
 {
     QPointer<HomePageController> self(this);
-    co_await run<void>([self]() -> QCoro::Task<void> {
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> work = run<void>([self]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
@@ -253,12 +257,14 @@ QCoro::Task<void> HomePageController::onConfirmDisableAllZones()
             }
         }
     }, true);
+    co_await std::move(work);
 }
 
 QCoro::Task<bool> HomePageController::onFactoryRestore()
 {
     QPointer<HomePageController> self(this);
-    co_return co_await run<bool>([self]() -> QCoro::Task<bool> {
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<bool> work = run<bool>([self]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
@@ -275,6 +281,7 @@ QCoro::Task<bool> HomePageController::onFactoryRestore()
         }
         co_return true;
     }, true);
+    co_return co_await std::move(work);
 }
 
 } // namespace velanto

@@ -220,8 +220,10 @@ QCoro::Task<void> HomePageController::_handleBadStateConnection(QString text, st
     co_await _updateDevicesState();
     if (!self)
         co_return;
-    if (text.contains(QLatin1String("Bad state")))
-        co_await _restartConnection(m_currentDevice.value().ip(), errorCalback);
+    if (text.contains(QLatin1String("Bad state"))) {
+        QCoro::Task<void> restart = _restartConnection(m_currentDevice.value().ip(), std::move(errorCalback));
+        co_await std::move(restart);
+    }
 }
 
 QCoro::Task<void> HomePageController::_restartConnection(QString ip, std::function<void()> errorCalback)
