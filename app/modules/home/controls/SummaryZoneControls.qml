@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Velanto
 
 // One zone of the compact view: name and power, input, volume. Every control
 // calls one controller operation; the values shown are the controller's.

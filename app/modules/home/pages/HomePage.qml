@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Velanto
 
 // The everyday screen. All state and device traffic belong to the controller;
 // the page follows its own visibility: connections are open exactly while it
