@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Velanto
 
 // The application shell (MyApp): the dark theme, the named routes shown in one
 // page stack that follows the router, and the toast layer over every screen.

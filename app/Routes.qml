@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // The named routes: each route's name is its page module's path. Pages that
 // are not built yet show a plainly titled placeholder.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // The application's button. Without a press callback it is disabled.
 AbstractButton {

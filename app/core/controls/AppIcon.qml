@@ -1,4 +1,5 @@
 import QtQuick
+import Velanto
 
 // A Material Design icon by its name ("wifi", "edit").
 Text {

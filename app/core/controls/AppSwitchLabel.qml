@@ -1,4 +1,5 @@
 import QtQuick
+import Velanto
 
 // A two-segment pill, "STEREO" and "MONO", at 80 % scale; `value` true means
 // stereo. A tap anywhere asks for the other mode.

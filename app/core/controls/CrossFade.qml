@@ -1,4 +1,5 @@
 import QtQuick
+import Velanto
 
 // Fades its target out and back in around a change (the change happens at
 // the midpoint), over `duration` in all.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // A modal sheet on the bottom edge: a 22-pixel gap, then the content, kept
 // clear of the on-screen keyboard and at most 80 % (or 50 %) of the window high.
@@ -36,8 +37,8 @@ Popup {
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
     }
 
-    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent.height; duration: 250; easing.type: Easing.OutCubic } }
-    exit: Transition { NumberAnimation { property: "y"; to: sheet.parent.height; duration: 200; easing.type: Easing.InCubic } }
+    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 250; easing.type: Easing.OutCubic } }
+    exit: Transition { NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.InCubic } }
 
     contentItem: Item {
         property var bottomSheet: sheet

@@ -1,4 +1,5 @@
 import QtQuick
+import Velanto
 
 // Whether a device is online; the user cannot operate it.
 Row {

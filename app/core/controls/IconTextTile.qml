@@ -1,4 +1,5 @@
 import QtQuick
+import Velanto
 
 // An icon, an 8-pixel gap and one line of text that shrinks to fit.
 Item {

@@ -1,4 +1,5 @@
 import QtQuick
+import Velanto
 
 // An icon, a 12-pixel gap and a large title, centred.
 Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // Wraps a page's content: covers it while its controller is loading, shows
 // its errors as toasts, and when errors repeat on a device's page keeps the

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // A list of records by their `label`, with the selected one check-marked and
 // an optional header. Choosing a row reports it and closes the sheet the list
@@ -54,7 +55,7 @@ Column {
         delegate: ItemDelegate {
             id: row
             objectName: "row" + index
-            readonly property bool checked: root.selectedItem !== null && root.selectedItem !== undefined
+            readonly property bool isSelected: root.selectedItem !== null && root.selectedItem !== undefined
                                             && modelData.label === root.selectedItem.label
             width: root.width
             text: modelData.label
@@ -76,7 +77,7 @@ Column {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     name: "check"
-                    visible: row.checked
+                    visible: row.isSelected
                     color: AppTheme.colors.primary
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // A labelled, outlined text field with a button that switches editing on and
 // off; the owner keeps the editing flag.

@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // Stands in for a page that is not built yet: its name and nothing else.
 Page {
     id: page
-    property string title
     objectName: title
 
     background: Rectangle { color: AppTheme.colors.surface }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // One toast: a card with the kind's colour and icon, its title and description.
 Rectangle {

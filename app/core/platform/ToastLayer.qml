@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // Shows the raised toasts, newest last, over everything else. Only the toasts
 // take input; the rest of the window stays usable.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velanto
 
 // The first screen: the logo and a spinner while a short device scan runs,
 // then the home page or, without a project, the configuration list.
