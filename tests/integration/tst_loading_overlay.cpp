@@ -77,7 +77,7 @@ void tst_loading_overlay::makeOverlay(const QString &ip, const QString &storedIp
                                                .serialNumber = QStringLiteral("SN1")});
     m_settings = std::make_unique<test::MemorySettings>(QList<ProjectModel>{project.copyWith({device})});
     m_monitor = std::make_unique<DeviceMonitorController>(m_settings.get(), test::freeUdpPort());
-    m_toasts = std::make_unique<Toasts>();
+    m_toasts = std::make_unique<Toasts>(nullptr);
     m_page = std::make_unique<PageController>();
     m_overlay = std::make_unique<LoadingOverlayController>(m_settings.get(), m_monitor.get(), m_toasts.get(), 100ms);
     m_overlay->setProperty("ip", ip);

@@ -22,7 +22,8 @@ public:
     enum class Kind { Error, Success, Information };
     Q_ENUM(Kind)
 
-    explicit Toasts(QObject *parent = nullptr);
+    // Not default-constructible, so that QML uses the application's layer.
+    explicit Toasts(QObject *parent);
 
     // The application's one layer.
     static Toasts *instance();
