@@ -48,7 +48,11 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     implicitHeight: Math.max(isText ? 42 : 48, row.implicitHeight + 12)
-    implicitWidth: isText ? row.implicitWidth + 24 : (parent ? parent.width : row.implicitWidth + 48)
+    // From the parts' own sizes: the label's width follows the button's.
+    readonly property real partsWidth: labelText.implicitWidth + (leading.visible ? leading.implicitWidth + 8 : 0)
+                                         + (trailing.visible ? trailing.implicitWidth + 8 : 0)
+    implicitWidth: isText ? partsWidth + leftPadding + rightPadding
+                          : (parent ? parent.width : partsWidth + leftPadding + rightPadding)
     leftPadding: 12
     rightPadding: 12
 
@@ -92,8 +96,8 @@ AbstractButton {
                 id: labelText
                 objectName: "label"
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, button.availableWidth - (leading.visible ? leading.width + 8 : 0)
-                                - (trailing.visible ? trailing.width + 8 : 0))
+                width: Math.min(implicitWidth, button.availableWidth - (leading.visible ? leading.implicitWidth + 8 : 0)
+                                - (trailing.visible ? trailing.implicitWidth + 8 : 0))
                 horizontalAlignment: Text.AlignHCenter
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
