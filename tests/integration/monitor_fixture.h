@@ -1,16 +1,20 @@
 #pragma once
 
 // Shared by the device monitor tests: simulated devices announcing over
-// loopback to a port of the test's own, and a store of one project.
+// loopback to a port of the test's own, and the settings store holding one
+// project in a box file of a temporary documents folder.
 #include <QtTest>
 
 #include <memory>
 
 #include "core/interactor/controllers/device_monitor_controller.h"
+#include "core/interactor/repositories/box_settings.h"
+#include "core/interactor/utils/box_utils.h"
 #include "device_simulator.h"
+#include "support/await_task.h"
+#include "support/counting_settings.h"
 #include "support/free_udp_port.h"
 #include "support/log_capture.h"
-#include "support/memory_settings.h"
 
 namespace test {
 
@@ -41,7 +45,9 @@ class MonitorFixture {
 public:
     quint16 port = 0;
     std::unique_ptr<velanto::devicesim::DeviceSimulator> simulator;
-    std::unique_ptr<MemorySettings> settings;
+    std::unique_ptr<QTemporaryDir> documents;
+    std::unique_ptr<velanto::BoxSettings> store;
+    std::unique_ptr<CountingSettings> settings;
     std::unique_ptr<velanto::DeviceMonitorController> monitor;
     std::unique_ptr<LogCapture> log;
 
@@ -53,8 +59,17 @@ public:
         simulator->setAnnounceInterval(kQuietMs);
         if (port == 0 || !simulator->setAnnounceTarget(QHostAddress::LocalHost, port))
             return false;
-        settings = std::make_unique<MemorySettings>(
-            QList<velanto::ProjectModel>{velanto::ProjectModel(kProjectId, QStringLiteral("Casa"), devices)});
+        documents = std::make_unique<QTemporaryDir>();
+        if (!documents->isValid())
+            return false;
+        qputenv("VELANTO_DOCUMENTS_DIR", documents->path().toUtf8());
+        // The stored layouts are registered once per process; later tests only open the box.
+        static bool layoutsRegistered = false;
+        store = std::make_unique<velanto::BoxSettings>(
+            awaitTask(layoutsRegistered ? velanto::BoxUtils::loadBox() : velanto::BoxUtils::init()));
+        layoutsRegistered = true;
+        awaitTask(store->saveProjects({velanto::ProjectModel(kProjectId, QStringLiteral("Casa"), devices)}));
+        settings = std::make_unique<CountingSettings>(store.get());
         monitor = std::make_unique<velanto::DeviceMonitorController>(settings.get(), port);
         return true;
     }
@@ -63,9 +78,16 @@ public:
     {
         monitor.reset();
         simulator.reset();
+        if (store)
+            awaitTask(velanto::BoxUtils::closeBox());
         settings.reset();
+        store.reset();
+        documents.reset();
         log.reset();
     }
+
+    // What the box file holds, read back after closing the box.
+    void reopenStore() { store->updateReference(awaitTask(velanto::BoxUtils::loadBox())); }
 
     velanto::devicesim::SimulatedDevice *addDevice(const char *address, const QByteArray &serial,
                                                    quint16 firmware = 123)

@@ -14,7 +14,6 @@ const QByteArray kSerialB = test::serialBytes("OV-MON-B");
 const QByteArray kSerialUnknown = test::serialBytes("OV-MON-UNKNOWN");
 constexpr const char *kAddressA = "127.0.0.60";
 constexpr const char *kAddressB = "127.0.0.61";
-constexpr const char *kAddressMoved = "127.0.0.62";
 const QString kOverlay = QStringLiteral("LoadingOverlayController");
 const QString kScanner = QStringLiteral("ScannerPageController");
 constexpr auto kLongWindow = 60s; // ended by the test, never by its time-out
@@ -152,6 +151,10 @@ void tst_device_monitor::startUpScanKeepsOnlineFlags()
     QCOMPARE(f.stored(kSerialB).active(), true);
     QCOMPARE(f.settings->deviceWrites, 1);
     QVERIFY(!f.monitor->udpSocket());
+
+    f.reopenStore();
+    QCOMPARE(f.stored(kSerialA).ip(), QString::fromLatin1(kAddressA));
+    QCOMPARE(f.stored(kSerialA).version(), QStringLiteral("1.24"));
 }
 
 void tst_device_monitor::cycleBounds_data()
