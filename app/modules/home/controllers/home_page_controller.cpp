@@ -1,10 +1,428 @@
+// State, construction, connections and the state sync of the home controller.
 #include "modules/home/controllers/home_page_controller.h"
+
+#include "core/extensions/socket_connection_ext.h"
+#include "core/extensions/socket_extensions.h"
+#include "core/interactor/repositories/settings_contract.h"
+#include "core/platform/router.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/log.h"
+#include "core/utils/qz_cmd_builder.h"
+#include "core/utils/reactions.h"
+
+#include <algorithm>
 
 namespace velanto {
 
-HomePageController::HomePageController(SettingsContract *settings, Router *router, QObject *parent)
-    : BaseController(PageState::initial(), parent), m_settings(settings), m_router(router)
+namespace Ext = SocketConnectionExt;
+
+namespace {
+
+QString boolText(bool value)
 {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+HomePageController::HomePageController(SettingsContract *settings, Router *router, QObject *parent)
+    : BaseController(PageState::initial(), parent), SocketMixin(this), m_settings(settings), m_router(router),
+      m_debouncer(200, this)
+{
+    m_presets.setValue(equalizerPresets());
+    setExchangeInProgress(false);
+
+    m_currentProject.setValue(_getLastProject());
+    m_expandedViewMode.setValue(m_settings->expandedViewMode());
+    const QList<DeviceModel> &devices = m_currentProject.value().devices();
+    if (!devices.isEmpty()) {
+        const DeviceModel &first = devices.first();
+        m_currentDevice.setValue(first);
+        const QList<ZoneModel> zones = ZoneListExt::grouped(first.zones(), first.groups());
+        if (!zones.isEmpty())
+            m_currentZone.setValue(zones.first());
+    }
+    m_currentEqualizer.setValue(m_presets.value().last());
+    registerOwnReactions();
+}
+
+HomePageController::~HomePageController()
+{
+    // The reactions read the observables below; detach them first.
+    baseDispose(kOwner);
+    Ext::cancelAll(connections());
+}
+
+void HomePageController::registerOwnReactions()
+{
+    QList<Disposer> reactions;
+    reactions << react(
+        [this] {
+            if (m_projects.value().isEmpty() || m_currentProject.value().devices().isEmpty())
+                if (m_router)
+                    m_router->replaceThenPush(Router::kConfigs);
+        },
+        bindableProjects(), bindableCurrentProject());
+    reactions << react(
+        [this] {
+            const QList<DeviceModel> &devices = m_currentProject.value().devices();
+            m_allDevicesOnline.setValue(
+                std::all_of(devices.cbegin(), devices.cend(), [](const DeviceModel &d) { return d.active(); }));
+        },
+        bindableCurrentProject());
+    reactions << react(
+        [this] {
+            const QList<ZoneModel> zones = m_projectZones.value();
+            m_anyZoneOnInProject.setValue(
+                std::any_of(zones.cbegin(), zones.cend(), [](const ZoneModel &z) { return z.active(); }));
+        },
+        bindableProjectZones());
+    reactions << react(
+        [this] {
+            if (!m_searchIsVisible.value())
+                m_hasFilteredZones.setValue(false);
+            else
+                m_hasFilteredZones.setValue(!m_searchText.value().isEmpty()
+                                            || !m_projectZonesFiltered.value().isEmpty());
+        },
+        bindableSearchIsVisible(), bindableSearchText(), bindableProjectZonesFiltered());
+    reactions << react(
+        [this] {
+            const ProjectModel project = m_currentProject.value();
+            QList<ZoneModel> zones;
+            for (const DeviceModel &device : project.devices())
+                zones += ZoneListExt::grouped(device.zones(), device.groups());
+            m_projectZones.setValue(zones);
+            m_settings->setLastProjectId(project.id());
+        },
+        bindableCurrentProject());
+    reactions << react(
+        [this] {
+            const QString search = m_searchText.value();
+            QList<ZoneModel> filtered;
+            for (const ZoneModel &zone : m_projectZones.value())
+                if (zone.name().toUpper().contains(search))
+                    filtered.append(zone);
+            m_projectZonesFiltered.setValue(filtered);
+        },
+        bindableProjectZones(), bindableSearchText());
+    registerReactions(kOwner, reactions);
+}
+
+ProjectModel HomePageController::_getLastProject()
+{
+    m_projects.setValue(m_settings->projects());
+    const QList<ProjectModel> projects = m_projects.value();
+    if (projects.isEmpty())
+        return m_noProject;
+    const QString lastId = m_settings->lastProjectId();
+    for (const ProjectModel &project : projects)
+        if (project.id() == lastId)
+            return project;
+    return projects.first();
+}
+
+QCoro::Task<void> HomePageController::openSocketConnections()
+{
+    QPointer<HomePageController> self(this);
+    m_currentProject.setValue(_getLastProject());
+    const QList<DeviceModel> devices = m_currentProject.value().devices();
+    for (const DeviceModel &device : devices) {
+        const QString ip = device.ip();
+        std::exception_ptr failure;
+        try {
+            const SocketConnection *existing = connections().find(ip);
+            if (existing && existing->isListening) {
+                qCDebug(lcController).noquote() << "[DBG] Ignoring open socket to [" + ip + "]";
+                continue;
+            }
+            if (!existing) {
+                QTcpSocket *socket = co_await initSocket(ip);
+                if (!self)
+                    co_return;
+                if (connections().contains(ip)) {
+                    // Another opening got there first while we waited: one connection per device.
+                    SocketExtensions::destroySocket(socket);
+                    continue;
+                }
+                qCDebug(lcController).noquote() << "[DBG] Socket open on address [" + ip + "]";
+                connections().insert(SocketConnection::create(ip, device.macAddress(), socket));
+            } else {
+                co_await _restartConnection(ip);
+                if (!self)
+                    co_return;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qCDebug(lcController).noquote() << "[DBG] Error to open socket on [" + ip + "]";
+            if (const auto same = _getDeviceInProject({}, device.macAddress()))
+                m_currentDevice.setValue(*same);
+            setError(AppException(QStringLiteral("Erro ao abrir conexão com o Orvana")));
+        }
+    }
+    _listen(QString());
+}
+
+void HomePageController::_listen(const QString &ip, std::function<void()> errorCalback)
+{
+    QPointer<HomePageController> self(this);
+    auto onData = [self](const QString &text) {
+        if (self)
+            self->_handleAsyncResponse(text);
+    };
+    auto onError = [self, errorCalback](const QString &message, const QString &from) {
+        if (!self)
+            return;
+        self->_handleSocketError(message, from);
+        if (errorCalback)
+            errorCalback();
+    };
+    if (ip.isEmpty())
+        Ext::listenAll(connections(), onData, onError);
+    else
+        Ext::listenTo(connections(), ip, onData, onError);
+}
+
+void HomePageController::closeConnections()
+{
+    Ext::cancelAll(connections());
+}
+
+QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitUpdate)
+{
+    QPointer<HomePageController> self(this);
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> work = run<void>([self, allDevices, awaitUpdate]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        self->m_projects.setValue(self->m_settings->projects());
+        qCDebug(lcController).noquote() << "[DBG] Sync local data [awaitUpdate: " + boolText(awaitUpdate)
+                                               + "][allDevices: " + boolText(allDevices) + "]";
+        if (self->m_projects.value().isEmpty())
+            co_return;
+        if (allDevices) {
+            co_await self->_updateDevicesState();
+            if (!self)
+                co_return;
+        }
+        if (awaitUpdate)
+            co_await self->_updateSignals(allDevices);
+        else
+            self->_updateSignals(allDevices);
+    });
+    co_await std::move(work);
+}
+
+QCoro::Task<void> HomePageController::_updateSignals(bool allDevices)
+{
+    m_currentProject.setValue(_getLastProject());
+    const QList<DeviceModel> devices = m_currentProject.value().devices();
+    if (devices.isEmpty())
+        co_return;
+    DeviceModel device = devices.first();
+    for (const DeviceModel &d : devices)
+        if (d.serialNumber() == m_currentDevice.value().serialNumber()) {
+            device = d;
+            break;
+        }
+    m_currentDevice.setValue(device);
+    if (std::none_of(devices.cbegin(), devices.cend(), [](const DeviceModel &d) { return d.active(); }))
+        co_return;
+
+    const QList<ZoneModel> zones = device.zones();
+    if (!zones.isEmpty()) {
+        ZoneModel zone = ZoneListExt::getZoneById(zones, m_currentZone.value().id()).value_or(zones.first());
+        for (const ZoneGroupModel &group : device.groups())
+            if (ZoneListExt::containsZone(group.zones(), zone)) {
+                zone = group.asZone();
+                break;
+            }
+        const QList<ChannelModel> &channels = device.channels();
+        if (!channels.isEmpty()) {
+            ChannelModel channel = channels.first();
+            for (const ChannelModel &c : channels)
+                if (c.id() == zone.channel().id()) {
+                    channel = c;
+                    break;
+                }
+            zone = zone.copyWith({.channel = channel});
+        }
+        m_currentZone.setValue(zone);
+    }
+    co_await _runUpdateData(allDevices);
+}
+
+QCoro::Task<void> HomePageController::_runUpdateData(bool allDevices)
+{
+    QPointer<HomePageController> self(this);
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> work = run<void>([self, allDevices]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        DeviceModel inProgress = self->m_currentDevice.value();
+        std::exception_ptr failure;
+        try {
+            if (allDevices) {
+                const QList<DeviceModel> devices = self->m_currentProject.value().devices();
+                for (const DeviceModel &device : devices) {
+                    inProgress = device;
+                    self->_getDeviceData(device);
+                }
+            } else {
+                self->_getDeviceData(inProgress);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure)
+            co_return;
+        const QString text = failureText(failure);
+        qCCritical(lcController).noquote() << "Erro ao tentar comunicação com o Orvana --> " + text;
+        if (const auto device = self->deviceWithIp(inProgress.ip()))
+            self->m_currentDevice.setValue(*device);
+        self->setError(AppException(QStringLiteral("Erro ao tentar comunicação com o Orvana")));
+        co_await self->_handleBadStateConnection(text);
+    });
+    co_await std::move(work);
+}
+
+void HomePageController::_getDeviceData(const DeviceModel &device)
+{
+    const QString &mac = device.macAddress();
+    Ext::send(connections(), QzCmdBuilder::getPowerAll(mac), device.ip());
+    Ext::send(connections(), QzCmdBuilder::getChannelAll(mac), device.ip());
+    Ext::send(connections(), QzCmdBuilder::getVolumeAll(mac), device.ip());
+    Ext::send(connections(), QzCmdBuilder::getBalanceAll(mac), device.ip());
+    if (m_expandedViewMode.value())
+        getEqualizer();
+}
+
+void HomePageController::getEqualizer()
+{
+    const ZoneModel zone = m_currentZone.value();
+    Ext::send(connections(), QzCmdBuilder::getEqualizerAll(zone.deviceMacAddress(), zone), {},
+              zone.deviceMacAddress());
+}
+
+QCoro::Task<void> HomePageController::_iterateOverDevices(std::function<QCoro::Task<void>(DeviceModel)> action)
+{
+    QPointer<HomePageController> self(this);
+    const QList<DeviceModel> devices = m_currentProject.value().devices();
+    for (const DeviceModel &device : devices) {
+        co_await action(device);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<void> HomePageController::_updateDevicesState()
+{
+    QPointer<HomePageController> self(this);
+    m_currentProject.setValue(_getLastProject());
+    const QList<DeviceModel> devices = m_currentProject.value().devices();
+    for (const DeviceModel &device : devices) {
+        bool reachable = false;
+        try {
+            QTcpSocket *probe = co_await SocketExtensions::connectToDevice(device.ip(), port(), self);
+            SocketExtensions::destroySocket(probe);
+            reachable = true;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        // The device as it is now: replies applied while the probe waited
+        // must not be overwritten by the record read before it.
+        DeviceModel latest = device;
+        for (const DeviceModel &d : m_currentProject.value().devices())
+            if (d.serialNumber() == device.serialNumber()) {
+                latest = d;
+                break;
+            }
+        const DeviceModel updated = latest.copyWith({.active = reachable});
+        if (updated.serialNumber() == m_currentDevice.value().serialNumber())
+            m_currentDevice.setValue(updated);
+        _updateDeviceInProject(updated);
+    }
+}
+
+std::optional<DeviceModel> HomePageController::_getDeviceInProject(const QString &ip, const QString &mac,
+                                                                   std::optional<DeviceModel> orElse) const
+{
+    for (const DeviceModel &device : m_currentProject.value().devices())
+        if ((!mac.isEmpty() && device.macAddress().compare(mac, Qt::CaseInsensitive) == 0)
+            || (!ip.isEmpty() && device.ip().compare(ip, Qt::CaseInsensitive) == 0))
+            return device;
+    return orElse;
+}
+
+std::optional<DeviceModel> HomePageController::deviceWithIp(const QString &ip) const
+{
+    for (const DeviceModel &device : m_currentProject.value().devices())
+        if (device.ip() == ip)
+            return device;
+    return std::nullopt;
+}
+
+void HomePageController::_setCurrentDeviceByMacAdress(const QString &mac)
+{
+    const QList<DeviceModel> &devices = m_currentProject.value().devices();
+    const auto found = std::find_if(devices.cbegin(), devices.cend(),
+                                    [&](const DeviceModel &d) { return d.macAddress() == mac; });
+    if (found == devices.cend())
+        return;
+    if (mac == m_currentDevice.value().macAddress() && found->ip() == currentAddress())
+        return;
+    m_currentDevice.setValue(*found);
+}
+
+void HomePageController::setProject(const ProjectModel &project)
+{
+    if (project.id() == m_currentProject.value().id())
+        return;
+    Ext::cancelAll(connections());
+    m_settings->setLastProjectId(project.id());
+    _update(PageState::success());
+}
+
+void HomePageController::setCurrentZone(const ZoneModel &zone)
+{
+    m_currentZone.setValue(zone);
+    m_currentEqualizer.setValue(zone.equalizer());
+    _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
+}
+
+void HomePageController::setViewMode(bool expanded)
+{
+    m_expandedViewMode.setValue(expanded);
+    m_settings->setExpandedViewMode(expanded);
+}
+
+bool HomePageController::setPageVisible(bool visible)
+{
+    m_homePageVisible.setValue(visible);
+    return visible;
+}
+
+QString HomePageController::setSearchText(const QString &text)
+{
+    m_searchText.setValue(text.toUpper());
+    return m_searchText.value();
+}
+
+bool HomePageController::setSearchVisibility(bool visible)
+{
+    m_searchIsVisible.setValue(visible);
+    return visible;
+}
+
+std::optional<DeviceModel> HomePageController::getDeviceMaster(const ProjectModel &project)
+{
+    for (const DeviceModel &device : project.devices())
+        if (device.type() == DeviceType::master)
+            return device;
+    return std::nullopt;
 }
 
 } // namespace velanto

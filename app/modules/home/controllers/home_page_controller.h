@@ -1,22 +1,219 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
+#include <QProperty>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroQmlTask>
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
 #include "core/interactor/controllers/base_controller.h"
+#include "core/interactor/controllers/socket_mixin.h"
+#include "core/models/project_model.h"
+#include "core/utils/debouncer.h"
 
 namespace velanto {
 
 class Router;
 class SettingsContract;
 
-// Everyday zone control of the current project. One instance lives for the
-// whole run and is never disposed.
-class HomePageController : public BaseController {
+// The controller behind the home page: the current project, the device and zone
+// in use, one listening connection per device of the project, every line the
+// devices send, and the zone commands. A lazy singleton that lives for the run.
+//
+// QML calls the plain operations by their own names; operations that wait or can
+// fail have a `qml…` entry point that never throws and returns a QmlTask (its
+// result is the operation's result, or undefined after a failure, which the page
+// state has already recorded).
+class HomePageController : public BaseController, public SocketMixin {
     Q_OBJECT
-public:
-    HomePageController(SettingsContract *settings, Router *router, QObject *parent = nullptr);
+    QML_ELEMENT
+    QML_UNCREATABLE("The home controller is a singleton of the service registry")
 
-protected:
+    Q_PROPERTY(bool searchIsVisible READ searchIsVisible NOTIFY searchIsVisibleChanged BINDABLE bindableSearchIsVisible)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged BINDABLE bindableSearchText)
+    Q_PROPERTY(QList<velanto::ZoneModel> projectZonesFiltered READ projectZonesFiltered NOTIFY projectZonesFilteredChanged
+                   BINDABLE bindableProjectZonesFiltered)
+    Q_PROPERTY(QList<velanto::ZoneModel> projectZones READ projectZones NOTIFY projectZonesChanged
+                   BINDABLE bindableProjectZones)
+    Q_PROPERTY(QList<velanto::ProjectModel> projects READ projects NOTIFY projectsChanged BINDABLE bindableProjects)
+    Q_PROPERTY(velanto::ProjectModel currentProject READ currentProject NOTIFY currentProjectChanged
+                   BINDABLE bindableCurrentProject)
+    Q_PROPERTY(velanto::DeviceModel currentDevice READ currentDevice NOTIFY currentDeviceChanged
+                   BINDABLE bindableCurrentDevice)
+    Q_PROPERTY(velanto::ZoneModel currentZone READ currentZone NOTIFY currentZoneChanged BINDABLE bindableCurrentZone)
+    Q_PROPERTY(velanto::EqualizerModel currentEqualizer READ currentEqualizer NOTIFY currentEqualizerChanged
+                   BINDABLE bindableCurrentEqualizer)
+    Q_PROPERTY(bool expandedViewMode READ expandedViewMode NOTIFY expandedViewModeChanged
+                   BINDABLE bindableExpandedViewMode)
+    Q_PROPERTY(bool allDevicesOnline READ allDevicesOnline NOTIFY allDevicesOnlineChanged
+                   BINDABLE bindableAllDevicesOnline)
+    Q_PROPERTY(bool anyZoneOnInProject READ anyZoneOnInProject NOTIFY anyZoneOnInProjectChanged
+                   BINDABLE bindableAnyZoneOnInProject)
+    Q_PROPERTY(bool hasFilteredZones READ hasFilteredZones NOTIFY hasFilteredZonesChanged
+                   BINDABLE bindableHasFilteredZones)
+    Q_PROPERTY(bool homePageVisible READ homePageVisible NOTIFY homePageVisibleChanged BINDABLE bindableHomePageVisible)
+    // The equaliser presets offered to the user; "Custom" follows the last
+    // equaliser reported that matches no preset.
+    Q_PROPERTY(QList<velanto::EqualizerModel> presets READ presets NOTIFY presetsChanged BINDABLE bindablePresets)
+
+public:
+    static inline const QString kOwner = QStringLiteral("HomePageController");
+
+    HomePageController(SettingsContract *settings, Router *router, QObject *parent = nullptr);
+    ~HomePageController() override;
+
+    // --- observables
+    bool searchIsVisible() const { return m_searchIsVisible.value(); }
+    QString searchText() const { return m_searchText.value(); }
+    QList<ZoneModel> projectZonesFiltered() const { return m_projectZonesFiltered.value(); }
+    QList<ZoneModel> projectZones() const { return m_projectZones.value(); }
+    QList<ProjectModel> projects() const { return m_projects.value(); }
+    ProjectModel currentProject() const { return m_currentProject.value(); }
+    DeviceModel currentDevice() const { return m_currentDevice.value(); }
+    ZoneModel currentZone() const { return m_currentZone.value(); }
+    EqualizerModel currentEqualizer() const { return m_currentEqualizer.value(); }
+    bool expandedViewMode() const { return m_expandedViewMode.value(); }
+    bool allDevicesOnline() const { return m_allDevicesOnline.value(); }
+    bool anyZoneOnInProject() const { return m_anyZoneOnInProject.value(); }
+    bool hasFilteredZones() const { return m_hasFilteredZones.value(); }
+    bool homePageVisible() const { return m_homePageVisible.value(); }
+    QList<EqualizerModel> presets() const { return m_presets.value(); }
+
+    QBindable<bool> bindableSearchIsVisible() { return &m_searchIsVisible; }
+    QBindable<QString> bindableSearchText() { return &m_searchText; }
+    QBindable<QList<ZoneModel>> bindableProjectZonesFiltered() { return &m_projectZonesFiltered; }
+    QBindable<QList<ZoneModel>> bindableProjectZones() { return &m_projectZones; }
+    QBindable<QList<ProjectModel>> bindableProjects() { return &m_projects; }
+    QBindable<ProjectModel> bindableCurrentProject() { return &m_currentProject; }
+    QBindable<DeviceModel> bindableCurrentDevice() { return &m_currentDevice; }
+    QBindable<ZoneModel> bindableCurrentZone() { return &m_currentZone; }
+    QBindable<EqualizerModel> bindableCurrentEqualizer() { return &m_currentEqualizer; }
+    QBindable<bool> bindableExpandedViewMode() { return &m_expandedViewMode; }
+    QBindable<bool> bindableAllDevicesOnline() { return &m_allDevicesOnline; }
+    QBindable<bool> bindableAnyZoneOnInProject() { return &m_anyZoneOnInProject; }
+    QBindable<bool> bindableHasFilteredZones() { return &m_hasFilteredZones; }
+    QBindable<bool> bindableHomePageVisible() { return &m_homePageVisible; }
+    QBindable<QList<EqualizerModel>> bindablePresets() { return &m_presets; }
+
+    // --- project, connections and data sync
+    QCoro::Task<void> openSocketConnections();
+    Q_INVOKABLE void closeConnections();
+    QCoro::Task<void> syncLocalData(bool allDevices = false, bool awaitUpdate = true);
+    Q_INVOKABLE void setProject(const velanto::ProjectModel &project);
+    Q_INVOKABLE void setCurrentZone(const velanto::ZoneModel &zone);
+    Q_INVOKABLE void setViewMode(bool expanded);
+    Q_INVOKABLE bool setPageVisible(bool visible);
+    Q_INVOKABLE QString setSearchText(const QString &text);
+    Q_INVOKABLE bool setSearchVisibility(bool visible);
+    // Throws when the query cannot be sent.
+    void getEqualizer();
+    static std::optional<DeviceModel> getDeviceMaster(const ProjectModel &project);
+
+    // --- zone commands
+    Q_INVOKABLE void setZoneActive(bool on, const velanto::ZoneModel &zone);
+    Q_INVOKABLE void setCurrentChannel(const velanto::ChannelModel &channel, const velanto::ZoneModel &zone,
+                                       const QList<velanto::ChannelModel> &channels);
+    // Of the current zone, or of `zone`, which then becomes the current zone.
+    Q_INVOKABLE void setVolume(int volume);
+    Q_INVOKABLE void setVolume(int volume, const velanto::ZoneModel &zone);
+    Q_INVOKABLE void setBalance(int balance);
+    Q_INVOKABLE void setFrequency(const velanto::Frequency &band);
+    QCoro::Task<void> setEqualizer(const EqualizerModel &preset);
+    QCoro::Task<void> onConfirmDisableAllZones();
+    QCoro::Task<bool> onFactoryRestore();
+
+    // --- QML entry points
+    Q_INVOKABLE QCoro::QmlTask qmlOpenSocketConnections();
+    Q_INVOKABLE QCoro::QmlTask qmlSyncLocalData(bool allDevices = false, bool awaitUpdate = true);
+    Q_INVOKABLE void qmlGetEqualizer();
+    Q_INVOKABLE QCoro::QmlTask qmlSetEqualizer(const velanto::EqualizerModel &preset);
+    Q_INVOKABLE QCoro::QmlTask qmlOnConfirmDisableAllZones();
+    Q_INVOKABLE QCoro::QmlTask qmlOnFactoryRestore();
+
+    // --- internal: used across the three parts of the controller, and by the benchmark
+    ProjectModel _getLastProject();
+    QCoro::Task<void> _updateSignals(bool allDevices);
+    QCoro::Task<void> _runUpdateData(bool allDevices);
+    void _getDeviceData(const DeviceModel &device);
+    QCoro::Task<void> _iterateOverDevices(std::function<QCoro::Task<void>(DeviceModel)> action);
+    QCoro::Task<void> _updateDevicesState();
+    std::optional<DeviceModel> _getDeviceInProject(const QString &ip = {}, const QString &mac = {},
+                                                   std::optional<DeviceModel> orElse = std::nullopt) const;
+    void _setCurrentDeviceByMacAdress(const QString &mac);
+
+    void _handleAsyncResponse(const QString &text);
+    EqualizerModel _updateEqualizer(const QList<Frequency> &reported, const ZoneModel &zone);
+    void _updateZonesInProject(const QList<ZoneModel> &zones, std::optional<DeviceModel> device = std::nullopt);
+    void _updateCurrentZone(const ZoneModel &zone);
+    void _updateDeviceInProject(const DeviceModel &device);
+    void _handleSocketError(const QString &message, const QString &ip);
+    QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
+    QCoro::Task<void> _restartConnection(QString ip, std::function<void()> errorCalback = {});
+
+    void _debounceSendCommand(const QString &line, const QString &macAddress, std::function<void()> onError,
+                              bool debounce = true);
+
+signals:
+    void searchIsVisibleChanged();
+    void searchTextChanged();
+    void projectZonesFilteredChanged();
+    void projectZonesChanged();
+    void projectsChanged();
+    void currentProjectChanged();
+    void currentDeviceChanged();
+    void currentZoneChanged();
+    void currentEqualizerChanged();
+    void expandedViewModeChanged();
+    void allDevicesOnlineChanged();
+    void anyZoneOnInProjectChanged();
+    void hasFilteredZonesChanged();
+    void homePageVisibleChanged();
+    void presetsChanged();
+
+private:
+    void registerOwnReactions();
+    void applyVolume(int volume, std::optional<ZoneModel> zone);
+    // The failure path of a command line: log, show, probe and reconnect, undo.
+    QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure, std::function<void()> onError);
+    void _listen(const QString &ip, std::function<void()> errorCalback = {});
+    std::optional<DeviceModel> deviceWithIp(const QString &ip) const;
+    // A zone as its device stores it: a group's stand-in keeps the state it
+    // carries but goes back under its own name, outside the group.
+    ZoneModel asStoredZone(const ZoneModel &zone, const DeviceModel &device) const;
+
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_searchIsVisible, &HomePageController::searchIsVisibleChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QString, m_searchText, &HomePageController::searchTextChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QList<ZoneModel>, m_projectZonesFiltered,
+                               &HomePageController::projectZonesFilteredChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QList<ZoneModel>, m_projectZones,
+                               &HomePageController::projectZonesChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QList<ProjectModel>, m_projects, &HomePageController::projectsChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, ProjectModel, m_currentProject,
+                               &HomePageController::currentProjectChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, DeviceModel, m_currentDevice, &HomePageController::currentDeviceChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, ZoneModel, m_currentZone, &HomePageController::currentZoneChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, EqualizerModel, m_currentEqualizer,
+                               &HomePageController::currentEqualizerChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_expandedViewMode, &HomePageController::expandedViewModeChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_allDevicesOnline, &HomePageController::allDevicesOnlineChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_anyZoneOnInProject,
+                               &HomePageController::anyZoneOnInProjectChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_hasFilteredZones, &HomePageController::hasFilteredZonesChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_homePageVisible, &HomePageController::homePageVisibleChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QList<EqualizerModel>, m_presets, &HomePageController::presetsChanged)
+
     SettingsContract *m_settings;
-    Router *m_router;
+    QPointer<Router> m_router;
+    Debouncer m_debouncer;
+    // What _getLastProject gives while nothing is stored: always the same record,
+    // so that asking again changes nothing and notifies nobody.
+    const ProjectModel m_noProject;
 };
 
 } // namespace velanto

@@ -1,0 +1,287 @@
+// The zone commands: applied to the model at once, sent without waiting for a
+// reply, undone when the line cannot be sent. The device's own confirmation
+// arrives later as a reply and has the last word.
+#include "modules/home/controllers/home_page_controller.h"
+
+#include "core/extensions/socket_connection_ext.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/log.h"
+#include "core/utils/qz_cmd_builder.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
+
+#include <chrono>
+
+namespace velanto {
+
+namespace Ext = SocketConnectionExt;
+
+namespace {
+
+constexpr std::chrono::milliseconds kBandPause{100};
+
+const QString kSendError = QStringLiteral("Erro ao enviar comando");
+
+// The device needs the full pause between two bands; a coarse timer may end
+// up to 5 % early.
+QCoro::Task<void> bandPause()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(kBandPause);
+    co_await qCoro(&timer, &QTimer::timeout);
+}
+
+} // namespace
+
+void HomePageController::_debounceSendCommand(const QString &line, const QString &macAddress,
+                                              std::function<void()> onError, bool debounce)
+{
+    QPointer<HomePageController> self(this);
+    auto step = [self, line, macAddress, onError] {
+        if (!self)
+            return;
+        try {
+            Ext::send(self->connections(), line, {}, macAddress);
+        } catch (...) {
+            self->_commandFailed(line, macAddress, failureText(std::current_exception()), onError);
+        }
+    };
+    if (debounce)
+        m_debouncer.call(step);
+    else
+        step();
+}
+
+QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAddress, QString failure,
+                                                     std::function<void()> onError)
+{
+    QPointer<HomePageController> self(this);
+    qCCritical(lcController).noquote() << "Erro no comando [" + line + "] --> " + failure;
+    if (const auto device = _getDeviceInProject({}, macAddress))
+        m_currentDevice.setValue(*device);
+    setError(AppException(kSendError));
+    try {
+        QCoro::Task<void> reconnect = _handleBadStateConnection(failure, onError);
+        co_await std::move(reconnect);
+    } catch (...) {
+        // A failed reconnection must not keep the local change alive: the
+        // device never got the command.
+        if (self)
+            qCCritical(lcController).noquote() << "Erro no comando [" + line + "] --> "
+                                                      + failureText(std::current_exception());
+    }
+    if (self && onError)
+        onError();
+}
+
+void HomePageController::setZoneActive(bool on, const ZoneModel &zone)
+{
+    m_currentZone.setValue(zone.copyWith({.active = on}));
+    _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
+    const QString mac = zone.deviceMacAddress();
+    const QString line = QzCmdBuilder::setPower(on, mac, m_currentZone.value());
+    QPointer<HomePageController> self(this);
+    auto undo = [self, zone] {
+        if (!self)
+            return;
+        self->m_currentZone.setValue(zone);
+        self->_updateZonesInProject({zone});
+    };
+    _debounceSendCommand(line, mac, undo, false);
+    _updateZonesInProject({m_currentZone.value()});
+}
+
+void HomePageController::setCurrentChannel(const ChannelModel &channel, const ZoneModel &zone,
+                                           const QList<ChannelModel> &channels)
+{
+    m_currentDevice.setValue(m_currentDevice.value().copyWith({.channels = channels}));
+    m_currentZone.setValue(zone.copyWith({.channel = channel}));
+    _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
+    // A project always has a master; should one be missing, the device itself
+    // decides how the inputs are named.
+    const DeviceModel master = getDeviceMaster(m_currentProject.value()).value_or(m_currentDevice.value());
+    const QString model = QzCmdBuilder::masterModelText(int(master.channels().size()));
+    const QString mac = zone.deviceMacAddress();
+    const QString line =
+        QzCmdBuilder::setChannel(channel, mac, model, m_currentDevice.value().type(), m_currentZone.value());
+    QPointer<HomePageController> self(this);
+    auto undo = [self, zone] {
+        if (!self)
+            return;
+        self->m_currentZone.setValue(zone);
+        self->_updateZonesInProject({zone});
+    };
+    _debounceSendCommand(line, mac, undo, false);
+    _updateZonesInProject({m_currentZone.value()});
+}
+
+void HomePageController::setVolume(int volume)
+{
+    applyVolume(volume, std::nullopt);
+}
+
+void HomePageController::setVolume(int volume, const ZoneModel &zone)
+{
+    applyVolume(volume, zone);
+}
+
+void HomePageController::applyVolume(int volume, std::optional<ZoneModel> zone)
+{
+    // The zone as it was before this change is what a failed send restores.
+    const ZoneModel previous = zone.value_or(m_currentZone.value());
+    m_currentZone.setValue(previous.copyWith({.volume = volume}));
+    _setCurrentDeviceByMacAdress(m_currentZone.value().deviceMacAddress());
+    const QString mac = previous.deviceMacAddress();
+    const QString line = QzCmdBuilder::setVolume(mac, volume, previous);
+    QPointer<HomePageController> self(this);
+    auto undo = [self, previous] {
+        if (!self)
+            return;
+        self->m_currentZone.setValue(previous);
+        self->_updateZonesInProject({previous});
+    };
+    _debounceSendCommand(line, mac, undo);
+    _updateZonesInProject({m_currentZone.value()});
+}
+
+void HomePageController::setBalance(int balance)
+{
+    const ZoneModel previous = m_currentZone.value();
+    m_currentZone.setValue(previous.copyWith({.balance = balance}));
+    const QString mac = previous.deviceMacAddress();
+    const QString line = QzCmdBuilder::setBalance(balance, mac, m_currentZone.value());
+    QPointer<HomePageController> self(this);
+    auto undo = [self, previous] {
+        if (!self)
+            return;
+        self->m_currentZone.setValue(previous);
+        self->_updateZonesInProject({previous});
+    };
+    _debounceSendCommand(line, mac, undo);
+    _updateZonesInProject({m_currentZone.value()});
+}
+
+void HomePageController::setFrequency(const Frequency &band)
+{
+    const EqualizerModel previousEqualizer = m_currentEqualizer.value();
+    const ZoneModel previousZone = m_currentZone.value();
+    QList<Frequency> bands = previousEqualizer.frequencies();
+    for (Frequency &own : bands)
+        if (own.id() == band.id())
+            own = own.copyWith(band.value());
+    m_currentEqualizer.setValue(EqualizerModel::custom(bands));
+    m_currentZone.setValue(previousZone.copyWith({.equalizer = m_currentEqualizer.value()}));
+
+    QPointer<HomePageController> self(this);
+    auto undo = [self, previousEqualizer, previousZone] {
+        if (!self)
+            return;
+        self->m_currentEqualizer.setValue(previousEqualizer);
+        self->m_currentZone.setValue(previousZone);
+        self->_updateZonesInProject({previousZone});
+    };
+    const QString mac = previousZone.deviceMacAddress();
+    const ZoneModel zone = m_currentZone.value();
+    QString line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone);
+    try {
+        Ext::send(connections(), line, {}, mac);
+        line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone);
+        Ext::send(connections(), line, {}, mac);
+    } catch (...) {
+        // The band cannot reach the device either: show the failure and
+        // restore, as for the band line itself.
+        _commandFailed(line, mac, failureText(std::current_exception()), undo);
+        return;
+    }
+    _debounceSendCommand(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), mac, undo);
+    _updateZonesInProject({zone});
+}
+
+QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
+{
+    QPointer<HomePageController> self(this);
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> work = run<void>([self, preset]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const EqualizerModel previousEqualizer = self->m_currentEqualizer.value();
+        const ZoneModel zone = self->m_currentZone.value();
+        const QString mac = zone.deviceMacAddress();
+        std::exception_ptr failure;
+        try {
+            Ext::send(self->connections(), QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone), {}, mac);
+            Ext::send(self->connections(), QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone), {}, mac);
+            for (const Frequency &band : preset.frequencies()) {
+                Ext::send(self->connections(), QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), {}, mac);
+                co_await bandPause();
+                if (!self)
+                    co_return;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qCCritical(lcController).noquote() << "Erro ao configurar equalizador --> " + failureText(failure);
+            self->m_currentEqualizer.setValue(previousEqualizer);
+            self->m_currentZone.setValue(zone);
+            self->_updateDevicesState();
+            if (const auto device = self->_getDeviceInProject({}, mac))
+                self->m_currentDevice.setValue(*device);
+            self->setError(AppException(kSendError));
+        }
+        self->_updateZonesInProject({self->m_currentZone.value()});
+    });
+    co_await std::move(work);
+}
+
+QCoro::Task<void> HomePageController::onConfirmDisableAllZones()
+{
+    QPointer<HomePageController> self(this);
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<void> work = run<void>([self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const QList<DeviceModel> devices = self->m_currentProject.value().devices();
+        for (const DeviceModel &device : devices) {
+            try {
+                Ext::send(self->connections(), QzCmdBuilder::setPowerAll(device.macAddress()), device.ip());
+            } catch (...) {
+                qCCritical(lcController).noquote()
+                    << "Erro ao desabilitar todas as zonas --> " + failureText(std::current_exception());
+                self->m_currentDevice.setValue(device);
+                self->setError(AppException(kSendError));
+                co_return;
+            }
+        }
+    }, true);
+    co_await std::move(work);
+}
+
+QCoro::Task<bool> HomePageController::onFactoryRestore()
+{
+    QPointer<HomePageController> self(this);
+    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
+    QCoro::Task<bool> work = run<bool>([self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        const QList<DeviceModel> devices = self->m_currentProject.value().devices();
+        for (const DeviceModel &device : devices) {
+            try {
+                Ext::send(self->connections(), QzCmdBuilder::setDefaultParams(device.macAddress()), device.ip());
+            } catch (...) {
+                qCCritical(lcController).noquote()
+                    << "Erro ao resetar dispositivo --> " + failureText(std::current_exception());
+                self->m_currentDevice.setValue(device);
+                self->setError(AppException(kSendError));
+                co_return false;
+            }
+        }
+        co_return true;
+    }, true);
+    co_return co_await std::move(work);
+}
+
+} // namespace velanto

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The everyday screen. All state and device traffic belong to the controller;
+// the page follows its own visibility: connections are open exactly while it
+// is fully visible.
+Page {
+    id: page
+
+    // The home controller singleton, given by the shell.
+    property HomePageController controller
+    // Driven by the shell from the StackView: true while no page covers this one.
+    property bool fullyVisible: false
+
+    title: controller ? controller.currentProject.name : ""
+
+    function followVisibility() {
+        if (!controller)
+            return
+        if (fullyVisible) {
+            controller.qmlOpenSocketConnections().then(function () {
+                if (!page.controller)
+                    return
+                page.controller.qmlSyncLocalData(false, true)
+                page.controller.setPageVisible(true)
+            })
+        } else {
+            controller.setPageVisible(false)
+            controller.closeConnections()
+        }
+    }
+
+    onFullyVisibleChanged: followVisibility()
+    Component.onCompleted: if (fullyVisible) followVisibility()
+
+    // Quitting closes the connections first; the devices then see a clean end.
+    Connections {
+        target: Qt.application
+        function onAboutToQuit() {
+            if (page.controller)
+                page.controller.closeConnections()
+        }
+    }
+
+    header: ToolBar {
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            Label {
+                objectName: "projectName"
+                text: page.title
+                font.bold: true
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "devicesOnline"
+                text: page.controller && page.controller.allDevicesOnline ? "online" : "offline"
+                opacity: 0.7
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Label {
+            objectName: "errorMessage"
+            visible: page.controller !== null && page.controller.state.isError
+            text: visible ? page.controller.state.message : ""
+            color: "#e57373"
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.margins: 12
+        }
+
+        ListView {
+            id: zoneList
+            objectName: "zoneList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: page.controller ? page.controller.projectZones : []
+            delegate: SummaryZoneControls {
+                required property var modelData
+                width: zoneList.width
+                zone: modelData
+                controller: page.controller
+            }
+        }
+    }
+}
