@@ -1,8 +1,8 @@
 #include "core/platform/host_context.h"
 #include "window_manager_qt.h"
+#include "windows_host.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLibrary>
 #include <QQmlEngine>
@@ -13,10 +13,9 @@
 
 namespace {
 
-int fail(const char *message)
+int failToCreateView()
 {
-    std::fputs(message, stderr);
-    std::fputc('\n', stderr);
+    std::fputs("Failed to create view controller.\n", stderr);
     return 1;
 }
 
@@ -24,34 +23,45 @@ int fail(const char *message)
 
 int main(int argc, char **argv)
 {
+    WindowsHost::attachConsole();
+    // High-DPI scaling is Qt's own: logical pixels everywhere.
     QGuiApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Velanto"));
+    WindowsHost::initializeCom();
 
+    // Hidden until the library shows it.
     auto view = std::make_unique<QQuickView>();
     if (!view->engine())
-        return fail("Failed to create view controller.");
+        return failToCreateView();
     view->setTitle(QStringLiteral("Velanto"));
+    view->setPosition(10, 10);
     view->resize(800, 930);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    WindowsHost::followTitleBarTheme(view.get());
 
     const QString dataDir = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
     QLibrary library(dataDir + QStringLiteral("/app"));
     if (!library.load()) {
         std::fprintf(stderr, "Cannot load %s\n", qPrintable(library.errorString()));
-        return fail("Failed to create view controller.");
+        return failToCreateView();
     }
     auto entry = reinterpret_cast<int (*)(velanto::HostContext *)>(library.resolve(VELANTO_ENTRY_POINT));
     if (!entry)
-        return fail("Failed to create view controller.");
+        return failToCreateView();
 
+    // The platform services the library uses; window management is the one
+    // this host provides.
     QtWindowManager windowManager(view.get());
     velanto::HostContext context{view.get(), &windowManager, argc, argv};
     if (entry(&context) != 0)
-        return fail("Failed to create view controller.");
+        return failToCreateView();
 
+    // Ends when the window is closed (the last window), or when the library
+    // gives up during start-up.
     const int rc = application.exec();
-    // The view's scene may hold objects from the library; destroy it before unloading.
+    // The view's scene may hold objects from the library; destroy it first.
     view.reset();
-    return rc == 0 ? 0 : rc;
+    WindowsHost::uninitializeCom();
+    return rc;
 }

@@ -1,5 +1,7 @@
 #include "window_manager_qt.h"
 
+#include <QQuickWindow>
+
 bool QtWindowManager::isFullScreen() const { return m_window && m_window->windowStates() & Qt::WindowFullScreen; }
 bool QtWindowManager::isMaximized() const { return m_window && m_window->windowStates() & Qt::WindowMaximized; }
 bool QtWindowManager::isMinimized() const { return m_window && m_window->windowStates() & Qt::WindowMinimized; }
@@ -32,9 +34,12 @@ void QtWindowManager::setMinimumSize(QSize size)
 void QtWindowManager::setTransparentBackground()
 {
     if (!m_window) return;
+    // The format only counts before the window is first shown.
     QSurfaceFormat format = m_window->format();
     format.setAlphaBufferSize(8);
     m_window->setFormat(format);
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data()))
+        quickWindow->setColor(Qt::transparent);
 }
 
 void QtWindowManager::setFlag(Qt::WindowType flag, bool on)

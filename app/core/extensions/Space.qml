@@ -1,4 +1,5 @@
 import QtQuick
+import Velanto
 
 // A blank n × n square, used as spacing between controls.
 Item {

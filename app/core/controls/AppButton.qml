@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// The application's button. Without a press callback it is disabled.
+AbstractButton {
+    id: button
+
+    property int type: ButtonType.primary
+    property string label
+    // Called on press; null disables the button.
+    property var pressCallback: null
+    property string leadingIcon
+    property string trailingIcon
+
+    readonly property bool isText: type === ButtonType.text
+    readonly property var colors: AppTheme.colors
+    readonly property color labelColor: {
+        if (!enabled && !isText)
+            return Qt.rgba(1, 1, 1, 0.7)
+        return isText ? colors.primary : colors.onSurface
+    }
+    readonly property color fillColor: {
+        if (isText)
+            return "transparent"
+        if (!enabled)
+            return AppTheme.disabledColor
+        if (type === ButtonType.secondary)
+            return "transparent"
+        return colors.inversePrimary.a > 0 ? colors.inversePrimary : colors.onPrimary
+    }
+    readonly property color borderColor: {
+        if (!enabled || isText)
+            return "transparent"
+        return type === ButtonType.primary ? fillColor : colors.primary
+    }
+    readonly property color overlayColor: {
+        const p = colors.primary
+        if (isText || !enabled)
+            return "transparent"
+        if (pressed)
+            return Qt.rgba(p.r, p.g, p.b, type === ButtonType.primary ? 0.20 : 0.10)
+        return hovered || visualFocus ? Qt.rgba(p.r, p.g, p.b, 0.05) : "transparent"
+    }
+
+    enabled: typeof pressCallback === "function"
+    text: label
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    implicitHeight: Math.max(isText ? 42 : 48, row.implicitHeight + 12)
+    // From the parts' own sizes: the label's width follows the button's.
+    readonly property real partsWidth: labelText.implicitWidth + (leading.visible ? leading.implicitWidth + 8 : 0)
+                                         + (trailing.visible ? trailing.implicitWidth + 8 : 0)
+    implicitWidth: isText ? partsWidth + leftPadding + rightPadding
+                          : (parent ? parent.width : partsWidth + leftPadding + rightPadding)
+    leftPadding: 12
+    rightPadding: 12
+
+    onClicked: {
+        if (typeof pressCallback === "function")
+            pressCallback()
+    }
+
+    background: Rectangle {
+        radius: 8
+        color: button.fillColor
+        border.width: button.borderColor.a > 0 ? 1 : 0
+        border.color: button.borderColor
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: button.overlayColor
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 0
+
+            AppIcon {
+                id: leading
+                objectName: "leadingIcon"
+                visible: button.leadingIcon.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                color: button.labelColor
+                Behavior on name { CrossFade { target: leading } }
+                name: button.leadingIcon
+            }
+            Item { width: 8; height: 1; visible: leading.visible }
+            Text {
+                id: labelText
+                objectName: "label"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, button.availableWidth - (leading.visible ? leading.implicitWidth + 8 : 0)
+                                - (trailing.visible ? trailing.implicitWidth + 8 : 0))
+                horizontalAlignment: Text.AlignHCenter
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 10
+                font: button.isText ? AppTheme.titleSmall : AppTheme.titleMedium
+                color: button.labelColor
+                Behavior on text { CrossFade { target: labelText } }
+                text: button.label
+            }
+            Item { width: 8; height: 1; visible: trailing.visible }
+            AppIcon {
+                id: trailing
+                objectName: "trailingIcon"
+                visible: button.trailingIcon.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                color: button.labelColor
+                Behavior on name { CrossFade { target: trailing } }
+                name: button.trailingIcon
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import Velanto
+
+// A two-segment pill, "STEREO" and "MONO", at 80 % scale; `value` true means
+// stereo. A tap anywhere asks for the other mode.
+Item {
+    id: root
+    property bool value
+    signal toggled(bool value)
+
+    implicitWidth: 120 * 0.8
+    implicitHeight: 30 * 0.8
+
+    Rectangle {
+        id: pill
+        width: 120
+        height: 30
+        anchors.centerIn: parent
+        scale: 0.8
+        radius: height / 2
+        color: "transparent"
+        border.color: AppTheme.colors.outline
+        border.width: 1
+        clip: true
+
+        Row {
+            anchors.fill: parent
+            Repeater {
+                model: [{ text: "STEREO", on: root.value }, { text: "MONO", on: !root.value }]
+                delegate: Rectangle {
+                    objectName: "segment" + modelData.text
+                    width: 60
+                    height: 30
+                    radius: 15
+                    readonly property bool highlighted: modelData.on
+                    color: highlighted ? AppTheme.colors.primaryContainer : "transparent"
+                    Behavior on color { ColorAnimation { duration: 150 } }
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData.text
+                        font: AppTheme.titleSmall
+                        color: parent.highlighted ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurface
+                    }
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.toggled(!root.value)
+    }
+}

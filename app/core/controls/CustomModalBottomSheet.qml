@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// A modal sheet on the bottom edge: a 22-pixel gap, then the content, kept
+// clear of the on-screen keyboard and at most 80 % (or 50 %) of the window high.
+Popup {
+    id: sheet
+    property Component content
+    property var contentProperties: ({})
+    property bool isScrollControlled: true
+    property var result
+    property bool finished: false
+    signal closedWith(var value)
+
+    function closeWith(value) {
+        result = value
+        close()
+    }
+
+    readonly property real maxHeight: parent ? parent.height * (isScrollControlled ? 0.8 : 0.5) - 8 : 0
+    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    padding: 0
+    x: 0
+    width: parent ? parent.width : 0
+    height: Math.min(maxHeight, 22 + loader.implicitHeight + keyboardInset)
+    y: parent ? parent.height - height : 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        color: AppTheme.colors.surfaceContainerHighest
+        radius: 16
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
+    }
+
+    enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 250; easing.type: Easing.OutCubic } }
+    exit: Transition { NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.InCubic } }
+
+    contentItem: Item {
+        property var bottomSheet: sheet
+        Flickable {
+            anchors.fill: parent
+            anchors.topMargin: 22
+            anchors.bottomMargin: sheet.keyboardInset
+            contentHeight: loader.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            Loader {
+                id: loader
+                width: parent.width
+                sourceComponent: sheet.content
+                onLoaded: {
+                    for (const key in sheet.contentProperties)
+                        item[key] = sheet.contentProperties[key]
+                }
+            }
+        }
+    }
+
+    onClosed: {
+        if (finished)
+            return
+        finished = true
+        closedWith(result)
+        destroy()
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// Wraps a page's content: covers it while its controller is loading, shows
+// its errors as toasts, and when errors repeat on a device's page keeps the
+// page covered until the device answers again.
+Item {
+    id: overlay
+
+    // The page's controller: its `state` is the page state followed here.
+    property QtObject controller
+    property string ip
+    property string macAddress
+    signal tapWhileLoading()
+    signal success()
+    signal unavailable()
+
+    default property alias content: holder.data
+
+    readonly property QtObject overlayController: Injector.get("LoadingOverlayController", overlay)
+    readonly property bool covered: controller !== null && controller.state.isLoading
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+
+    Rectangle {
+        id: barrier
+        objectName: "barrier"
+        anchors.fill: parent
+        visible: overlay.covered
+        color: Qt.rgba(0, 0, 0, 0.4)
+
+        // Nothing under the barrier can be reached, and it cannot be dismissed.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel => wheel.accepted = true
+        }
+
+        BusyIndicator {
+            id: spinner
+            anchors.centerIn: parent
+            running: barrier.visible
+            MouseArea {
+                anchors.fill: parent
+                onClicked: overlay.tapWhileLoading()
+                onDoubleClicked: {}
+            }
+        }
+    }
+
+    Binding { target: overlay.overlayController; property: "ip"; value: overlay.ip }
+    Binding { target: overlay.overlayController; property: "macAddress"; value: overlay.macAddress }
+
+    Connections {
+        target: overlay.overlayController
+        function onUnavailable() { overlay.unavailable() }
+        function onSucceeded() { overlay.success() }
+    }
+
+    onControllerChanged: overlayController.attach(controller)
+    Component.onCompleted: overlayController.attach(controller)
+    Component.onDestruction: overlayController.dispose()
+}

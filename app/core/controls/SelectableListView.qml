@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// A list of records by their `label`, with the selected one check-marked and
+// an optional header. Choosing a row reports it and closes the sheet the list
+// is shown in.
+Column {
+    id: root
+    property string title
+    property string titleIcon
+    property var items: []
+    property var selectedItem: null
+    // Called with the chosen item.
+    property var selectCallback: null
+    // When given, the header shows an edit button that calls it.
+    property var editCallback: null
+
+    readonly property bool headerShown: title !== null && title !== undefined && title.length > 0
+                                        && titleIcon !== null && titleIcon !== undefined && titleIcon.length > 0
+
+    spacing: 8
+    width: parent ? parent.width : implicitWidth
+
+    Item {
+        id: header
+        objectName: "header"
+        visible: root.headerShown
+        width: root.width
+        height: visible ? Math.max(iconTitle.implicitHeight, editButton.implicitHeight) : 0
+
+        IconTitle {
+            id: iconTitle
+            anchors.centerIn: parent
+            title: root.title || ""
+            icon: root.titleIcon || "settings"
+        }
+        AbstractButton {
+            id: editButton
+            objectName: "editButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            visible: typeof root.editCallback === "function"
+            implicitWidth: 40
+            implicitHeight: 40
+            contentItem: AppIcon { name: "edit"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            onClicked: root.editCallback()
+        }
+    }
+
+    Repeater {
+        id: rows
+        model: root.items
+        delegate: ItemDelegate {
+            id: row
+            objectName: "row" + index
+            readonly property bool isSelected: root.selectedItem !== null && root.selectedItem !== undefined
+                                            && modelData.label === root.selectedItem.label
+            width: root.width
+            text: modelData.label
+            font: AppTheme.bodyMedium
+            contentItem: Item {
+                implicitHeight: 24
+                Text {
+                    anchors.left: parent.left
+                    anchors.right: check.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.text
+                    font: row.font
+                    color: AppTheme.colors.onSurface
+                    elide: Text.ElideRight
+                }
+                AppIcon {
+                    id: check
+                    objectName: "check"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "check"
+                    visible: row.isSelected
+                    color: AppTheme.colors.primary
+                }
+            }
+            onClicked: {
+                if (typeof root.selectCallback === "function")
+                    root.selectCallback(modelData)
+                BottomSheets.closeContaining(root)
+            }
+        }
+    }
+}

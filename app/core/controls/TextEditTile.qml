@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// A labelled, outlined text field with a button that switches editing on and
+// off; the owner keeps the editing flag.
+Item {
+    id: root
+    property string label
+    property string text
+    property bool editing
+    property bool hideToggle
+    signal edited(string label, string text)
+    signal toggleRequested(string label)
+
+    implicitWidth: 300
+    implicitHeight: Math.max(field.implicitHeight + 8, 56)
+
+    Item {
+        id: frame
+        anchors.left: parent.left
+        anchors.right: toggle.left
+        anchors.rightMargin: toggle.width > 0 ? 8 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        height: 48
+
+        TextField {
+            id: field
+            objectName: "field"
+            anchors.fill: parent
+            text: root.text
+            readOnly: !root.editing
+            font: AppTheme.titleSmall
+            color: AppTheme.colors.onSurface
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 14
+            verticalAlignment: TextInput.AlignVCenter
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.width: field.activeFocus && root.editing ? 2 : 1
+                border.color: field.activeFocus && root.editing ? AppTheme.colors.primary : AppTheme.colors.outline
+            }
+            onTextEdited: root.edited(root.label, text)
+        }
+        // The floating label sits on the border.
+        Rectangle {
+            x: 8
+            y: -height / 2
+            width: floating.implicitWidth + 8
+            height: floating.implicitHeight
+            color: AppTheme.colors.surface
+            Text {
+                id: floating
+                anchors.centerIn: parent
+                text: root.label
+                font.family: AppTheme.titleSmall.family
+                font.pixelSize: 12
+                color: field.activeFocus && root.editing ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
+            }
+        }
+    }
+
+    AbstractButton {
+        id: toggle
+        objectName: "toggle"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        height: 40
+        width: root.hideToggle ? 0 : 40
+        visible: width > 0
+        enabled: !root.hideToggle
+        clip: true
+        Behavior on width { NumberAnimation { duration: 150 } }
+        contentItem: AppIcon {
+            id: toggleIcon
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            Behavior on name { CrossFade { target: toggleIcon; duration: 150 } }
+            name: root.editing ? "check" : "edit"
+        }
+        onClicked: root.toggleRequested(root.label)
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// One toast: a card with the kind's colour and icon, its title and description.
+Rectangle {
+    id: toast
+    property int toastId
+    property int kind
+    property string title
+    property string description
+
+    readonly property color accent: kind === Toasts.Error ? "#E5484D"
+                                  : kind === Toasts.Success ? "#30A46C" : "#3E8ED0"
+    readonly property string iconName: kind === Toasts.Error ? "error"
+                                     : kind === Toasts.Success ? "check_circle" : "info"
+
+    objectName: "toast"
+    implicitHeight: Math.max(56, content.implicitHeight + 24)
+    radius: 12
+    color: "#1F2828"
+    border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.6)
+    border.width: 1
+
+    opacity: 0
+    Component.onCompleted: opacity = 1
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+
+    Row {
+        id: content
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left
+        anchors.right: closeButton.left
+        anchors.leftMargin: 14
+        spacing: 12
+
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: toast.iconName
+            size: 24
+            color: toast.accent
+        }
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: content.width - 36
+            spacing: 2
+            Text {
+                width: parent.width
+                text: toast.title
+                color: "white"
+                font: AppTheme.titleSmall
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+            }
+            Text {
+                width: parent.width
+                visible: toast.description.length > 0
+                text: toast.description
+                color: Qt.rgba(1, 1, 1, 0.75)
+                font: AppTheme.bodyMedium
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    AbstractButton {
+        id: closeButton
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        contentItem: AppIcon { name: "close"; size: 18; color: Qt.rgba(1, 1, 1, 0.7); horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        onClicked: Toasts.dismiss(toast.toastId)
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// Shows the raised toasts, newest last, over everything else. Only the toasts
+// take input; the rest of the window stays usable.
+Item {
+    id: layer
+
+    Column {
+        id: column
+        anchors.top: parent.top
+        anchors.topMargin: 16
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(parent.width - 32, 480)
+        spacing: 8
+
+        Repeater {
+            model: Toasts.items
+            delegate: Toast {
+                width: column.width
+                toastId: modelData.id
+                kind: modelData.kind
+                title: modelData.title
+                description: modelData.description
+            }
+        }
+    }
+}

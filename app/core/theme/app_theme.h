@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/theme/material_scheme.h"
+
+namespace velanto {
+
+// The shell's theme as the screens read it: both colour sets, the one in use
+// (dark: the theme mode is fixed), the app bar colour and the text styles.
+class AppTheme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(velanto::ColorScheme colors READ colors CONSTANT)
+    Q_PROPERTY(velanto::ColorScheme lightColors READ lightColors CONSTANT)
+    Q_PROPERTY(velanto::ColorScheme darkColors READ darkColors CONSTANT)
+    Q_PROPERTY(QColor appBarColor READ appBarColor CONSTANT)
+    Q_PROPERTY(QColor disabledColor READ disabledColor CONSTANT)
+    Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
+    Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
+    Q_PROPERTY(QFont titleLarge READ titleLarge CONSTANT)
+    Q_PROPERTY(QFont titleMedium READ titleMedium CONSTANT)
+    Q_PROPERTY(QFont titleSmall READ titleSmall CONSTANT)
+    Q_PROPERTY(QFont bodyMedium READ bodyMedium CONSTANT)
+public:
+    explicit AppTheme(QObject *parent = nullptr);
+
+    QString title() const { return QStringLiteral("Orvana"); }
+    ColorScheme colors() const { return m_dark; }
+    ColorScheme lightColors() const { return m_light; }
+    ColorScheme darkColors() const { return m_dark; }
+    QColor appBarColor() const { return QColor(0x00, 0x30, 0x2F); }
+    // What the toolkit's dark theme uses for disabled controls: white at 38 %.
+    QColor disabledColor() const { return QColor(255, 255, 255, 97); }
+    int animationDuration() const { return 200; }
+    QString iconFont() const;
+    QFont titleLarge() const { return font(22, QFont::Normal); }
+    QFont titleMedium() const { return font(16, QFont::Medium); }
+    QFont titleSmall() const { return font(14, QFont::Medium); }
+    QFont bodyMedium() const { return font(14, QFont::Normal); }
+
+private:
+    static QFont font(int pixelSize, QFont::Weight weight);
+    ColorScheme m_light;
+    ColorScheme m_dark;
+};
+
+} // namespace velanto

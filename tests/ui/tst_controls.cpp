@@ -1,0 +1,302 @@
+#include <QtTest>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+
+#include "core/theme/bundled_fonts.h"
+
+// The shared controls, loaded as a screen would use them.
+class tst_controls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void buttonColoursAndCallback_data();
+    void buttonColoursAndCallback();
+    void listHeader_data();
+    void listHeader();
+    void listChecksEveryItemWithTheSelectedLabel();
+    void listSelectionClosesItsSheet();
+    void sheetHeightLimit_data();
+    void sheetHeightLimit();
+    void textEditTileHiddenToggle();
+    void switchesReportWithoutChangingTheirValue();
+    void deviceStateIndicator();
+
+private:
+    // Shows `qml` (its root item gets objectName "root") in a fresh window.
+    QQuickItem *show(const QByteArray &qml);
+    void click(QQuickItem *item);
+    // Repeater rows are items of their row, not QObject children of the root.
+    static QQuickItem *findItem(QQuickItem *root, const QString &name);
+    std::unique_ptr<QQuickView> m_view;
+};
+
+void tst_controls::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    velanto::BundledFonts::load();
+}
+
+QQuickItem *tst_controls::show(const QByteArray &qml)
+{
+    m_view = std::make_unique<QQuickView>();
+    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(650, 730);
+    QQmlComponent component(m_view->engine());
+    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Velanto\n" + qml, QUrl());
+    if (component.isError()) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root)
+        return nullptr;
+    m_view->setContent(QUrl(), &component, root);
+    m_view->show();
+    if (!QTest::qWaitForWindowExposed(m_view.get()))
+        return nullptr;
+    return root;
+}
+
+QQuickItem *tst_controls::findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+void tst_controls::click(QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+}
+
+void tst_controls::buttonColoursAndCallback_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("withCallback");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("border");
+    QTest::addColumn<QColor>("label");
+    const QColor inversePrimary("#00302F"), primary("#EAFFFD"), white(Qt::white), none(Qt::transparent);
+    const QColor disabledFill(255, 255, 255, 97);
+    const QColor dimmedWhite = QColor::fromRgbF(1, 1, 1, 0.7f);
+    QTest::newRow("primary") << "primary" << true << inversePrimary << inversePrimary << white;
+    QTest::newRow("secondary") << "secondary" << true << none << primary << white;
+    QTest::newRow("text") << "text" << true << none << none << primary;
+    QTest::newRow("primary disabled") << "primary" << false << disabledFill << none << dimmedWhite;
+    QTest::newRow("secondary disabled") << "secondary" << false << disabledFill << none << dimmedWhite;
+    QTest::newRow("text disabled keeps its colours") << "text" << false << none << none << primary;
+}
+
+void tst_controls::buttonColoursAndCallback()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, withCallback);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, border);
+    QFETCH(QColor, label);
+
+    const QByteArray callback = withCallback ? "function() { presses++ }" : "null";
+    QQuickItem *root = show("Item { objectName: 'root'; property int presses: 0\n"
+                            "  AppButton { objectName: 'button'; width: 300; label: 'Salvar'; type: ButtonType."
+                            + type.toUtf8() + "; pressCallback: " + callback + " } }");
+    QVERIFY(root);
+    auto *button = root->findChild<QQuickItem *>(QStringLiteral("button"));
+    QVERIFY(button);
+
+    QCOMPARE(button->isEnabled(), withCallback);
+    QCOMPARE(button->property("fillColor").value<QColor>().rgba(), fill.rgba());
+    QCOMPARE(button->property("borderColor").value<QColor>().alpha() == 0, border.alpha() == 0);
+    if (border.alpha())
+        QCOMPARE(button->property("borderColor").value<QColor>().rgba(), border.rgba());
+    QCOMPARE(button->property("labelColor").value<QColor>().rgba(), label.rgba());
+    QCOMPARE(button->height(), type == QStringLiteral("text") ? 42.0 : 48.0);
+
+    click(button);
+    click(button);
+    QCOMPARE(root->property("presses").toInt(), withCallback ? 2 : 0);
+}
+
+void tst_controls::listHeader_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<bool>("withEdit");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<bool>("editButton");
+    QTest::newRow("title and icon") << "Entradas" << "tune" << false << true << false;
+    QTest::newRow("with edit callback") << "Entradas" << "tune" << true << true << true;
+    QTest::newRow("empty title") << "" << "tune" << true << false << false;
+    QTest::newRow("no icon") << "Entradas" << "" << true << false << false;
+}
+
+void tst_controls::listHeader()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, icon);
+    QFETCH(bool, withEdit);
+    QFETCH(bool, header);
+    QFETCH(bool, editButton);
+
+    QQuickItem *root = show("Item { objectName: 'root'; width: 400; height: 400\n"
+                            "  SelectableListView { objectName: 'list'; title: '" + title.toUtf8()
+                            + "'; titleIcon: '" + icon.toUtf8() + "'; editCallback: "
+                            + (withEdit ? "function() {}" : "null")
+                            + "; items: [{ label: 'CH1' }, { label: 'CH2' }] } }");
+    QVERIFY(root);
+    auto *headerItem = root->findChild<QQuickItem *>(QStringLiteral("header"));
+    auto *edit = root->findChild<QQuickItem *>(QStringLiteral("editButton"));
+    QVERIFY(headerItem && edit);
+    QCOMPARE(headerItem->isVisible(), header);
+    QCOMPARE(edit->isVisible(), editButton);
+}
+
+void tst_controls::listChecksEveryItemWithTheSelectedLabel()
+{
+    QQuickItem *root = show("Item { objectName: 'root'; width: 400; height: 400\n"
+                            "  SelectableListView { items: [{ label: 'Rock' }, { label: 'Jazz' }, { label: 'Rock' }]\n"
+                            "    selectedItem: ({ label: 'Rock' }) } }");
+    QVERIFY(root);
+    QList<bool> checked;
+    for (int i = 0; i < 3; ++i) {
+        auto *row = findItem(root, QStringLiteral("row%1").arg(i));
+        QVERIFY(row);
+        checked << row->property("isSelected").toBool();
+    }
+    QCOMPARE(checked, (QList<bool>{true, false, true}));
+}
+
+void tst_controls::listSelectionClosesItsSheet()
+{
+    QQuickItem *root = show("Item { objectName: 'root'; anchors.fill: parent\n"
+                            "  property var chosen: null; property bool closed: false\n"
+                            "  Component { id: content\n"
+                            "    SelectableListView { items: [{ label: 'CH1' }, { label: 'CH2' }]\n"
+                            "      selectCallback: function(item) { root.chosen = item.label } } }\n"
+                            "  id: root\n"
+                            "  function open() { BottomSheets.showCustomModalBottomSheet(root, content)\n"
+                            "    .then(function() { root.closed = true }) } }");
+    QVERIFY(root);
+    QMetaObject::invokeMethod(root, "open");
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = findItem(m_view->contentItem(), QStringLiteral("row1"))) != nullptr);
+    QTRY_VERIFY(row->isVisible() && row->height() > 0);
+    // Let the opening slide finish before tapping.
+    QTest::qWait(400);
+    click(row);
+    QTRY_COMPARE(root->property("chosen").toString(), QStringLiteral("CH2"));
+    QTRY_VERIFY(root->property("closed").toBool());
+}
+
+void tst_controls::sheetHeightLimit_data()
+{
+    QTest::addColumn<bool>("scrollControlled");
+    QTest::addColumn<double>("limit");
+    QTest::newRow("scroll controlled") << true << 730 * 0.8 - 8;
+    QTest::newRow("not scroll controlled") << false << 730 * 0.5 - 8;
+}
+
+void tst_controls::sheetHeightLimit()
+{
+    QFETCH(bool, scrollControlled);
+    QFETCH(double, limit);
+    QQuickItem *root = show("Item { id: root; objectName: 'root'; anchors.fill: parent\n"
+                            "  Component { id: tall; Rectangle { objectName: 'tall'; implicitHeight: 2000; color: 'red' } }\n"
+                            "  function open(controlled) { BottomSheets.showCustomModalBottomSheet(root, tall, controlled) } }");
+    QVERIFY(root);
+    QMetaObject::invokeMethod(root, "open", Q_ARG(QVariant, scrollControlled));
+    QQuickItem *content = nullptr;
+    QTRY_VERIFY((content = findItem(m_view->contentItem(), QStringLiteral("tall"))) != nullptr);
+    // The sheet's content area: from its top gap to its bottom.
+    QQuickItem *sheetItem = content;
+    while (sheetItem->parentItem() && sheetItem->parentItem() != m_view->contentItem()
+           && sheetItem->parentItem()->parentItem() != m_view->contentItem())
+        sheetItem = sheetItem->parentItem();
+    QTRY_COMPARE(sheetItem->height(), limit);
+}
+
+void tst_controls::textEditTileHiddenToggle()
+{
+    QQuickItem *root = show("Item { objectName: 'root'; width: 400; height: 100\n"
+                            "  property int toggles: 0; property string edited\n"
+                            "  TextEditTile { objectName: 'tile'; width: 400; label: 'Zona 1'; text: 'Sala'\n"
+                            "    editing: false; hideToggle: true\n"
+                            "    onToggleRequested: function(label) { parent.toggles++ }\n"
+                            "    onEdited: function(label, text) { parent.edited = label + '=' + text } } }");
+    QVERIFY(root);
+    auto *tile = root->findChild<QQuickItem *>(QStringLiteral("tile"));
+    auto *toggle = root->findChild<QQuickItem *>(QStringLiteral("toggle"));
+    auto *field = root->findChild<QQuickItem *>(QStringLiteral("field"));
+    QVERIFY(tile && toggle && field);
+    QTRY_COMPARE(toggle->width(), 0.0);
+    QVERIFY(!toggle->isVisible());
+    // Where the button would be: nothing reaches the owner.
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, tile->mapToScene(QPointF(380, 50)).toPoint());
+    QCOMPARE(root->property("toggles").toInt(), 0);
+    QVERIFY(field->property("readOnly").toBool());
+
+    // Shown again, the toggle reports the label; editing lets typing through.
+    tile->setProperty("hideToggle", false);
+    QTRY_COMPARE(toggle->width(), 40.0);
+    click(toggle);
+    QCOMPARE(root->property("toggles").toInt(), 1);
+    tile->setProperty("editing", true);
+    click(field);
+    QTest::keyClick(m_view.get(), Qt::Key_A);
+    QCOMPARE(root->property("edited").toString(), QStringLiteral("Zona 1=Salaa"));
+}
+
+void tst_controls::switchesReportWithoutChangingTheirValue()
+{
+    QQuickItem *root = show("Item { objectName: 'root'; width: 400; height: 200\n"
+                            "  property var reported: []\n"
+                            "  AppSwitchLabel { objectName: 'mode'; value: true\n"
+                            "    onToggled: function(v) { parent.reported = parent.reported.concat(['mode:' + v]) } }\n"
+                            "  AppSwitch { objectName: 'power'; y: 100; value: false\n"
+                            "    onToggled: function(v) { parent.reported = parent.reported.concat(['power:' + v]) } } }");
+    QVERIFY(root);
+    auto *mode = root->findChild<QQuickItem *>(QStringLiteral("mode"));
+    auto *power = root->findChild<QQuickItem *>(QStringLiteral("power"));
+    auto *stereo = findItem(root, QStringLiteral("segmentSTEREO"));
+    auto *mono = findItem(root, QStringLiteral("segmentMONO"));
+    QVERIFY(mode && power && stereo && mono);
+    QVERIFY(stereo->property("highlighted").toBool());
+    QVERIFY(!mono->property("highlighted").toBool());
+
+    // A tap on the highlighted segment still asks for the other mode.
+    click(stereo);
+    click(power);
+    QCOMPARE(root->property("reported").toStringList(), (QStringList{"mode:false", "power:true"}));
+    // The owner did not change the values: the controls still show them.
+    QVERIFY(stereo->property("highlighted").toBool());
+    auto *inner = power->childItems().value(0);
+    QVERIFY(inner);
+    QCOMPARE(inner->property("checked").toBool(), false);
+}
+
+void tst_controls::deviceStateIndicator()
+{
+    QQuickItem *root = show("Item { objectName: 'root'; property alias online: indicator.online\n"
+                            "  DeviceStateIndicator { id: indicator; online: true } }");
+    QVERIFY(root);
+    auto *text = root->findChild<QQuickItem *>(QStringLiteral("stateText"));
+    QVERIFY(text);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("ONLINE"));
+    root->setProperty("online", false);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("OFFLINE"));
+}
+
+QTEST_MAIN(tst_controls)
+#include "tst_controls.moc"

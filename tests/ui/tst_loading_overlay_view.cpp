@@ -1,0 +1,125 @@
+#include <QtTest>
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+
+#include "core/interactor/controllers/base_controller.h"
+#include "core/platform/injector.h"
+#include "core/platform/toasts.h"
+#include "core/theme/bundled_fonts.h"
+#include "support/memory_settings.h"
+
+using namespace velanto;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem *child : children)
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
+
+class PageController : public BaseController {
+public:
+    PageController() : BaseController(PageState::initial()) {}
+};
+
+} // namespace
+
+// The overlay as a page uses it: the barrier follows the page state, a tap
+// on its spinner reaches the page, errors appear in the toast layer.
+class tst_loading_overlay_view : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void barrierFollowsLoading();
+    void errorsAppearAsToasts();
+
+private:
+    QQuickItem *showPage();
+    PageController m_page;
+    std::unique_ptr<QQuickView> m_view;
+};
+
+void tst_loading_overlay_view::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    BundledFonts::load();
+    injector().registerLazySingleton<SettingsContract>([] { return new test::MemorySettings; });
+    injector().commit();
+}
+
+QQuickItem *tst_loading_overlay_view::showPage()
+{
+    m_view = std::make_unique<QQuickView>();
+    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_view->rootContext()->setContextProperty(QStringLiteral("pageController"), &m_page);
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->resize(650, 730);
+    QQmlComponent component(m_view->engine());
+    component.setData("import QtQuick\nimport Velanto\n"
+                      "Item { property int taps: 0\n"
+                      "  LoadingOverlay { objectName: 'overlay'; anchors.fill: parent; controller: pageController\n"
+                      "    onTapWhileLoading: parent.taps++\n"
+                      "    Rectangle { anchors.fill: parent; color: 'steelblue' } }\n"
+                      "  ToastLayer { anchors.fill: parent } }",
+                      QUrl());
+    auto *root = qobject_cast<QQuickItem *>(component.create(m_view->rootContext()));
+    if (!root) {
+        qWarning() << component.errors();
+        return nullptr;
+    }
+    m_view->setContent(QUrl(), &component, root);
+    m_view->show();
+    return QTest::qWaitForWindowExposed(m_view.get()) ? root : nullptr;
+}
+
+void tst_loading_overlay_view::barrierFollowsLoading()
+{
+    QQuickItem *root = showPage();
+    QVERIFY(root);
+    QQuickItem *barrier = findItem(root, QStringLiteral("barrier"));
+    QVERIFY(barrier);
+    QVERIFY(!barrier->isVisible());
+
+    m_page._update(PageState::loading());
+    QVERIFY(barrier->isVisible());
+    const QPoint centre = barrier->mapToScene(QPointF(barrier->width() / 2, barrier->height() / 2)).toPoint();
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
+    QTRY_COMPARE(root->property("taps").toInt(), 1);
+
+    m_page._update(PageState::initial());
+    QVERIFY(!barrier->isVisible());
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
+    QTest::qWait(50);
+    QCOMPARE(root->property("taps").toInt(), 1);
+}
+
+void tst_loading_overlay_view::errorsAppearAsToasts()
+{
+    QQuickItem *root = showPage();
+    QVERIFY(root);
+    Toasts::instance()->dismissAll();
+    m_page.setError(AppException(QStringLiteral("Erro ao enviar comando")));
+    QQuickItem *toast = nullptr;
+    QTRY_VERIFY((toast = findItem(root, QStringLiteral("toast"))) != nullptr);
+    QCOMPARE(toast->property("title").toString(), QStringLiteral("Erro ao enviar comando"));
+    QCOMPARE(toast->property("kind").toInt(), int(Toasts::Kind::Error));
+    // Gone after its two seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("toast")) == nullptr, 5000);
+}
+
+QTEST_MAIN(tst_loading_overlay_view)
+#include "tst_loading_overlay_view.moc"

@@ -1,0 +1,82 @@
+#include <QtTest>
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+
+#include "core/interactor/repositories/settings_contract.h"
+#include "core/platform/app_router.h"
+#include "core/platform/injector.h"
+#include "core/platform/router.h"
+#include "core/theme/bundled_fonts.h"
+#include "support/await_task.h"
+#include "support/memory_settings.h"
+
+using namespace velanto;
+
+// The whole shell, as the program starts it: the start-up page scans for
+// four seconds and then leaves the target as the only page.
+class tst_startup_page : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void decision_data();
+    void decision();
+
+private:
+    test::MemorySettings *m_settings = nullptr;
+};
+
+void tst_startup_page::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    BundledFonts::load();
+    m_settings = new test::MemorySettings;
+    injector().registerLazySingleton<SettingsContract>([this] { return m_settings; });
+    injector().commit();
+}
+
+void tst_startup_page::decision_data()
+{
+    QTest::addColumn<int>("projects");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("no project") << 0 << Router::kConfigs << QStringLiteral("ConfigsPage");
+    QTest::newRow("one project") << 1 << Router::kHome << QStringLiteral("HomePage");
+    QTest::newRow("two projects") << 2 << Router::kHome << QStringLiteral("HomePage");
+}
+
+void tst_startup_page::decision()
+{
+    QFETCH(int, projects);
+    QFETCH(QString, route);
+    QFETCH(QString, page);
+
+    QList<ProjectModel> stored;
+    for (int i = 0; i < projects; ++i)
+        stored << ProjectModel::builder(QStringLiteral("Casa %1").arg(i));
+    test::awaitTask(m_settings->saveProjects(stored));
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(650, 730);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velanto/Main.qml")));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    view.show();
+
+    auto *stack = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+    QVERIFY(stack);
+    QTRY_COMPARE(stack->property("currentItem").value<QQuickItem *>()->objectName(), QStringLiteral("StartupPage"));
+    QCOMPARE(appRouter()->currentRoute(), Router::kStartup);
+
+    QTRY_COMPARE_WITH_TIMEOUT(appRouter()->stack(), QStringList{route}, 15000);
+    QTRY_COMPARE(stack->property("busy").toBool(), false);
+    QCOMPARE(stack->property("depth").toInt(), 1);
+    QCOMPARE(stack->property("currentItem").value<QQuickItem *>()->objectName(), page);
+}
+
+QTEST_MAIN(tst_startup_page)
+#include "tst_startup_page.moc"
