@@ -59,18 +59,39 @@ Item {
         replaceExit: pushExit
     }
 
+    // Navigation asked for while the stack is moving (a page created during a
+    // replace may navigate at once) waits until the stack is still again.
+    property var pendingNavigation: []
+    function navigate(operation) {
+        pendingNavigation.push(operation)
+        Qt.callLater(app.drainNavigation)
+    }
+    function drainNavigation() {
+        while (pendingNavigation.length > 0 && !stack.busy)
+            pendingNavigation.shift()()
+    }
+    Connections {
+        target: stack
+        function onBusyChanged() {
+            if (!stack.busy)
+                Qt.callLater(app.drainNavigation)
+        }
+    }
+
     Connections {
         target: Injector.router
-        function onPushRequested(route, args) { stack.push(routes.page(route), args) }
+        function onPushRequested(route, args) { app.navigate(() => stack.push(routes.page(route), args)) }
         function onReplaceRequested(route, args) {
-            if (stack.depth === 0)
-                stack.push(routes.page(route), args)
-            else
-                stack.replace(routes.page(route), args)
+            app.navigate(() => {
+                if (stack.depth === 0)
+                    stack.push(routes.page(route), args)
+                else
+                    stack.replace(routes.page(route), args)
+            })
         }
-        function onPopRequested() { stack.pop() }
+        function onPopRequested() { app.navigate(() => stack.pop()) }
         // Every page below goes: the target is the only page left.
-        function onResetRequested(route, args) { stack.replace(null, routes.page(route), args) }
+        function onResetRequested(route, args) { app.navigate(() => stack.replace(null, routes.page(route), args)) }
     }
 
     ToastLayer {

@@ -27,7 +27,13 @@ QtObject {
     property Component configsPage: Component { PlaceholderPage { title: "ConfigsPage" } }
     property Component deviceConfigurationPage: Component { PlaceholderPage { title: "DeviceConfigurationPage" } }
     property Component editZonesPage: Component { PlaceholderPage { title: "EditZonesPage" } }
-    property Component homePage: Component { PlaceholderPage { title: "HomePage" } }
+    property Component homePage: Component {
+        HomePage {
+            objectName: "HomePage"
+            controller: Injector.get("HomePageController")
+            fullyVisible: StackView.status === StackView.Active
+        }
+    }
     property Component scannerPage: Component { PlaceholderPage { title: "ScannerPage" } }
     property Component importDataPage: Component { PlaceholderPage { title: "ImportDataPage" } }
     property Component startupPage: Component { StartupPage {} }

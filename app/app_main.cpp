@@ -10,6 +10,7 @@
 #include <QQuickView>
 #include <QTimer>
 
+#include <QCoro/QCoroQml>
 #include <QCoro/QCoroTask>
 
 #include "core/interactor/repositories/box_settings.h"
@@ -97,6 +98,8 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     BundledFonts::load();
+    // Screens wait for controller tasks with .then().
+    QCoro::Qml::registerTypes();
 
     prepareWindow(context->windowManager);
     startApplication(context->view);

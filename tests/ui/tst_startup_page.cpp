@@ -41,22 +41,33 @@ void tst_startup_page::initTestCase()
 void tst_startup_page::decision_data()
 {
     QTest::addColumn<int>("projects");
+    QTest::addColumn<bool>("withDevice");
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("page");
-    QTest::newRow("no project") << 0 << Router::kConfigs << QStringLiteral("ConfigsPage");
-    QTest::newRow("one project") << 1 << Router::kHome << QStringLiteral("HomePage");
-    QTest::newRow("two projects") << 2 << Router::kHome << QStringLiteral("HomePage");
+    QTest::newRow("no project") << 0 << true << Router::kConfigs << QStringLiteral("ConfigsPage");
+    QTest::newRow("one project") << 1 << true << Router::kHome << QStringLiteral("HomePage");
+    QTest::newRow("two projects") << 2 << true << Router::kHome << QStringLiteral("HomePage");
+    // The home page's own guard sends a project without devices on to the configuration page.
+    QTest::newRow("project without devices") << 1 << false << Router::kConfigs << QStringLiteral("ConfigsPage");
 }
 
 void tst_startup_page::decision()
 {
     QFETCH(int, projects);
+    QFETCH(bool, withDevice);
     QFETCH(QString, route);
     QFETCH(QString, page);
 
     QList<ProjectModel> stored;
-    for (int i = 0; i < projects; ++i)
-        stored << ProjectModel::builder(QStringLiteral("Casa %1").arg(i));
+    for (int i = 0; i < projects; ++i) {
+        const QString id = QStringLiteral("P%1").arg(i + 1);
+        QList<DeviceModel> devices;
+        if (withDevice) // nothing listens on this address: the page stays, its connections fail
+            devices << DeviceModel::builder({.ip = "127.0.0.229", .macAddress = "a1b2c3", .name = "Master 1",
+                                             .projectId = id, .projectName = "Casa", .zoneCount = 4,
+                                             .serialNumber = "S1", .type = DeviceType::master, .version = "1.0"});
+        stored << ProjectModel(id, QStringLiteral("Casa %1").arg(i), devices);
+    }
     test::awaitTask(m_settings->saveProjects(stored));
 
     QQuickView view;
@@ -69,13 +80,17 @@ void tst_startup_page::decision()
 
     auto *stack = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("pageStack"));
     QVERIFY(stack);
-    QTRY_COMPARE(stack->property("currentItem").value<QQuickItem *>()->objectName(), QStringLiteral("StartupPage"));
+    auto currentName = [stack] {
+        auto *item = stack->property("currentItem").value<QQuickItem *>();
+        return item ? item->objectName() : QString();
+    };
+    QTRY_COMPARE(currentName(), QStringLiteral("StartupPage"));
     QCOMPARE(appRouter()->currentRoute(), Router::kStartup);
 
     QTRY_COMPARE_WITH_TIMEOUT(appRouter()->stack(), QStringList{route}, 15000);
     QTRY_COMPARE(stack->property("busy").toBool(), false);
     QCOMPARE(stack->property("depth").toInt(), 1);
-    QCOMPARE(stack->property("currentItem").value<QQuickItem *>()->objectName(), page);
+    QCOMPARE(currentName(), page);
 }
 
 QTEST_MAIN(tst_startup_page)
