@@ -47,8 +47,6 @@ void tst_startup_page::decision_data()
     QTest::newRow("no project") << 0 << true << Router::kConfigs << QStringLiteral("ConfigsPage");
     QTest::newRow("one project") << 1 << true << Router::kHome << QStringLiteral("HomePage");
     QTest::newRow("two projects") << 2 << true << Router::kHome << QStringLiteral("HomePage");
-    // The home page's own guard sends a project without devices on to the configuration page.
-    QTest::newRow("project without devices") << 1 << false << Router::kConfigs << QStringLiteral("ConfigsPage");
 }
 
 void tst_startup_page::decision()

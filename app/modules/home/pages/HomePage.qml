@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velanto
 
@@ -45,6 +46,8 @@ Page {
     }
 
     header: ToolBar {
+        Material.background: AppTheme.appBarColor
+        Material.foreground: AppTheme.colors.onSurface
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
