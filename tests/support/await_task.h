@@ -13,6 +13,10 @@
 // never leaves its loop when the awaited task throws).
 namespace test {
 
+struct TaskTimedOut : std::runtime_error {
+    TaskTimedOut() : std::runtime_error("awaitTask: timed out") {}
+};
+
 template <typename T>
 T awaitTask(QCoro::Task<T> &&task, int timeoutMs = 15000)
 {
@@ -40,11 +44,17 @@ T awaitTask(QCoro::Task<T> &&task, int timeoutMs = 15000)
         loop.exec();
     }
     if (!finished)
-        throw std::runtime_error("awaitTask: timed out");
+        throw TaskTimedOut();
     if (failure)
         std::rethrow_exception(failure);
     if constexpr (!std::is_void_v<T>)
         return std::move(*result);
+}
+
+template <typename T>
+T awaitTask(QCoro::Task<T> &task, int timeoutMs = 15000)
+{
+    return awaitTask(std::move(task), timeoutMs);
 }
 
 } // namespace test

@@ -6,13 +6,26 @@
 #include "core/box/enum_adapter.h"
 #include "core/box/frame_codec.h"
 #include "core/box/record_adapter.h"
-#include "support/wait_for_task.h"
+#include "support/await_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QtEndian>
 
 namespace boxtest {
+
+template <typename T>
+T await(QCoro::Task<T> &task, int timeoutMs = 20000)
+{
+    return test::awaitTask(task, timeoutMs);
+}
+
+template <typename T>
+T await(QCoro::Task<T> &&task, int timeoutMs = 20000)
+{
+    return test::awaitTask(std::move(task), timeoutMs);
+}
+
 
 enum class Side { undefined, left, right };
 

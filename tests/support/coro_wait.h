@@ -1,17 +1,14 @@
 #pragma once
 
-#include <QEventLoop>
 #include <QString>
-#include <QTimer>
 
-#include <QCoro/QCoroTask>
-
-#include <exception>
 #include <optional>
-#include <type_traits>
+#include <stdexcept>
+
+#include "support/await_task.h"
 
 // Runs a coroutine to completion from a test, bounded in time, and keeps its
-// failure text instead of losing it inside the event loop.
+// failure text instead of throwing it.
 namespace testsupport {
 
 template <typename T>
@@ -21,31 +18,18 @@ struct CoroOutcome {
     QString error; // what() of the failure, empty on success
 };
 
-namespace detail {
-template <typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, CoroOutcome<T> *out, QEventLoop *loop)
-{
-    try {
-        out->value = co_await std::move(task);
-    } catch (const std::exception &e) {
-        out->error = QString::fromUtf8(e.what());
-    } catch (...) {
-        out->error = QStringLiteral("unknown failure");
-    }
-    out->finished = true;
-    loop->quit();
-}
-} // namespace detail
-
 template <typename T>
 CoroOutcome<T> awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     CoroOutcome<T> out;
-    QEventLoop loop;
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    detail::drive<T>(std::move(task), &out, &loop);
-    if (!out.finished)
-        loop.exec();
+    try {
+        out.value = test::awaitTask(std::move(task), timeoutMs);
+        out.finished = true;
+    } catch (const test::TaskTimedOut &) {
+    } catch (const std::exception &e) {
+        out.finished = true;
+        out.error = QString::fromUtf8(e.what());
+    }
     return out;
 }
 
