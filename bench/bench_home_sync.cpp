@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include "support/await_task.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
 #include "core/platform/router.h"
@@ -15,31 +16,6 @@ using namespace velanto;
 
 namespace {
 
-template <typename T>
-T finished(QCoro::Task<T> &&task)
-{
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-    std::exception_ptr failure;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(task);
-                result = true;
-            } else {
-                result = co_await std::move(task);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    auto running = runner();
-    while (!result && !failure)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (failure)
-        std::rethrow_exception(failure);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
 
 QString mac(int device)
 {
@@ -74,7 +50,7 @@ void BM_ApplyFullSync(benchmark::State &state)
     static bool registered = false;
     QTemporaryDir dir;
     qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
-    BoxSettings settings(finished(registered ? BoxUtils::loadBox() : BoxUtils::init()));
+    BoxSettings settings(test::awaitTask(registered ? BoxUtils::loadBox() : BoxUtils::init()));
     registered = true;
     QList<DeviceModel> devices;
     for (int i = 0; i < 3; ++i)
@@ -86,7 +62,7 @@ void BM_ApplyFullSync(benchmark::State &state)
                                              .zoneCount = 8,
                                              .serialNumber = QStringLiteral("SN%1").arg(i),
                                              .type = i == 0 ? DeviceType::master : DeviceType::slave}));
-    finished(settings.saveProjects({ProjectModel(QStringLiteral("P1"), QStringLiteral("Casa"), devices)}));
+    test::awaitTask(settings.saveProjects({ProjectModel(QStringLiteral("P1"), QStringLiteral("Casa"), devices)}));
     Router router;
     HomePageController controller(&settings, &router);
 
@@ -108,7 +84,7 @@ void BM_ApplyFullSync(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    finished(BoxUtils::closeBox());
+    test::awaitTask(BoxUtils::closeBox());
 }
 BENCHMARK(BM_ApplyFullSync)->Unit(benchmark::kMicrosecond);
 

@@ -156,6 +156,8 @@ public:
     QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
     QCoro::Task<void> _restartConnection(QString ip, std::function<void()> errorCalback = {});
 
+    // Undo of an optimistic change: the zone as it was, in the model and the store.
+    std::function<void()> _restoreZone(const ZoneModel &zone);
     void _debounceSendCommand(const QString &line, const QString &macAddress, std::function<void()> onError,
                               bool debounce = true);
 

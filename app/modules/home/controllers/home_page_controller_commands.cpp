@@ -77,19 +77,24 @@ QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAd
         onError();
 }
 
+std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone)
+{
+    QPointer<HomePageController> self(this);
+    return [self, zone] {
+        if (!self)
+            return;
+        self->m_currentZone.setValue(zone);
+        self->_updateZonesInProject({zone});
+    };
+}
+
 void HomePageController::setZoneActive(bool on, const ZoneModel &zone)
 {
     m_currentZone.setValue(zone.copyWith({.active = on}));
     _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
     const QString mac = zone.deviceMacAddress();
     const QString line = QzCmdBuilder::setPower(on, mac, m_currentZone.value());
-    QPointer<HomePageController> self(this);
-    auto undo = [self, zone] {
-        if (!self)
-            return;
-        self->m_currentZone.setValue(zone);
-        self->_updateZonesInProject({zone});
-    };
+    auto undo = _restoreZone(zone);
     _debounceSendCommand(line, mac, undo, false);
     _updateZonesInProject({m_currentZone.value()});
 }
@@ -107,13 +112,7 @@ void HomePageController::setCurrentChannel(const ChannelModel &channel, const Zo
     const QString mac = zone.deviceMacAddress();
     const QString line =
         QzCmdBuilder::setChannel(channel, mac, model, m_currentDevice.value().type(), m_currentZone.value());
-    QPointer<HomePageController> self(this);
-    auto undo = [self, zone] {
-        if (!self)
-            return;
-        self->m_currentZone.setValue(zone);
-        self->_updateZonesInProject({zone});
-    };
+    auto undo = _restoreZone(zone);
     _debounceSendCommand(line, mac, undo, false);
     _updateZonesInProject({m_currentZone.value()});
 }
@@ -136,13 +135,7 @@ void HomePageController::applyVolume(int volume, std::optional<ZoneModel> zone)
     _setCurrentDeviceByMacAdress(m_currentZone.value().deviceMacAddress());
     const QString mac = previous.deviceMacAddress();
     const QString line = QzCmdBuilder::setVolume(mac, volume, previous);
-    QPointer<HomePageController> self(this);
-    auto undo = [self, previous] {
-        if (!self)
-            return;
-        self->m_currentZone.setValue(previous);
-        self->_updateZonesInProject({previous});
-    };
+    auto undo = _restoreZone(previous);
     _debounceSendCommand(line, mac, undo);
     _updateZonesInProject({m_currentZone.value()});
 }
@@ -153,13 +146,7 @@ void HomePageController::setBalance(int balance)
     m_currentZone.setValue(previous.copyWith({.balance = balance}));
     const QString mac = previous.deviceMacAddress();
     const QString line = QzCmdBuilder::setBalance(balance, mac, m_currentZone.value());
-    QPointer<HomePageController> self(this);
-    auto undo = [self, previous] {
-        if (!self)
-            return;
-        self->m_currentZone.setValue(previous);
-        self->_updateZonesInProject({previous});
-    };
+    auto undo = _restoreZone(previous);
     _debounceSendCommand(line, mac, undo);
     _updateZonesInProject({m_currentZone.value()});
 }
