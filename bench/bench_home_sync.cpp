@@ -16,7 +16,6 @@ using namespace velanto;
 
 namespace {
 
-
 QString mac(int device)
 {
     return QStringLiteral("a1b2c%1").arg(device);
