@@ -8,7 +8,7 @@
 #include "core/utils/log.h"
 #include "core/utils/qz_cmd_builder.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QTimer>
 
 #include <chrono>
@@ -31,7 +31,9 @@ QCoro::Task<void> bandPause()
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     timer.start(kBandPause);
-    co_await qCoro(&timer, &QTimer::timeout);
+    // Awaited as a timer, not as its timeout signal: the signal's private
+    // argument reaches a generic signal awaiter as a null reference.
+    co_await timer;
 }
 
 } // namespace
