@@ -41,29 +41,26 @@ void tst_startup_page::initTestCase()
 void tst_startup_page::decision_data()
 {
     QTest::addColumn<int>("projects");
-    QTest::addColumn<bool>("withDevice");
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("page");
-    QTest::newRow("no project") << 0 << true << Router::kConfigs << QStringLiteral("ConfigsPage");
-    QTest::newRow("one project") << 1 << true << Router::kHome << QStringLiteral("HomePage");
-    QTest::newRow("two projects") << 2 << true << Router::kHome << QStringLiteral("HomePage");
+    QTest::newRow("no project") << 0 << Router::kConfigs << QStringLiteral("ConfigsPage");
+    QTest::newRow("one project") << 1 << Router::kHome << QStringLiteral("HomePage");
+    QTest::newRow("two projects") << 2 << Router::kHome << QStringLiteral("HomePage");
 }
 
 void tst_startup_page::decision()
 {
     QFETCH(int, projects);
-    QFETCH(bool, withDevice);
     QFETCH(QString, route);
     QFETCH(QString, page);
 
     QList<ProjectModel> stored;
     for (int i = 0; i < projects; ++i) {
         const QString id = QStringLiteral("P%1").arg(i + 1);
-        QList<DeviceModel> devices;
-        if (withDevice) // nothing listens on this address: the page stays, its connections fail
-            devices << DeviceModel::builder({.ip = "127.0.0.229", .macAddress = "a1b2c3", .name = "Master 1",
+        // Nothing listens on this address: the home page stays, its connections fail.
+        const QList<DeviceModel> devices{DeviceModel::builder({.ip = "127.0.0.229", .macAddress = "a1b2c3", .name = "Master 1",
                                              .projectId = id, .projectName = "Casa", .zoneCount = 4,
-                                             .serialNumber = "S1", .type = DeviceType::master, .version = "1.0"});
+                                             .serialNumber = "S1", .type = DeviceType::master, .version = "1.0"})};
         stored << ProjectModel(id, QStringLiteral("Casa %1").arg(i), devices);
     }
     test::awaitTask(m_settings->saveProjects(stored));
