@@ -30,7 +30,7 @@ inline std::unique_ptr<velanto::devicesim::DeviceSimulator> startDevice(const QS
     auto simulator = std::make_unique<velanto::devicesim::DeviceSimulator>();
     velanto::devicesim::DeviceProfile profile;
     QString error;
-    if (!velanto::devicesim::parseDeviceSpec(address + u',' + model, profile, &error))
+    if (!velanto::devicesim::parseDeviceOption(address + u',' + model, profile, &error))
         return nullptr;
     *device = simulator->addDevice(profile, &error);
     if (!*device)

@@ -95,7 +95,7 @@ public:
             settings = std::make_unique<velanto::BoxSettings>(test::awaitTask(velanto::BoxUtils::loadBox()));
         }
         simulator = std::make_unique<velanto::devicesim::DeviceSimulator>();
-        const QStringList specs{QStringLiteral(",RA4z4,master"), QStringLiteral(",RE8r8,slave"),
+        const QStringList deviceOptions{QStringLiteral(",RA4z4,master"), QStringLiteral(",RE8r8,slave"),
                                 QStringLiteral(",RA4z4,slave")};
         QList<velanto::DeviceModel> records;
         const QString projectId = QStringLiteral("P1700000000000");
@@ -103,7 +103,7 @@ public:
         for (int i = 0; i < 3; ++i) {
             velanto::devicesim::DeviceProfile profile;
             QString error;
-            if (!velanto::devicesim::parseDeviceSpec(address(base + i) + specs.at(i), profile, &error))
+            if (!velanto::devicesim::parseDeviceOption(address(base + i) + deviceOptions.at(i), profile, &error))
                 return false;
             auto *sim = simulator->addDevice(profile, &error);
             if (!sim)

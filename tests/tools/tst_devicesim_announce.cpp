@@ -30,15 +30,15 @@ private slots:
     void newSenderAddress();
     void shortDatagram();
     void derivedIdentity();
-    void deviceSpecs_data();
-    void deviceSpecs();
+    void deviceOptions_data();
+    void deviceOptions();
 
 private:
-    SimulatedDevice *start(const QString &spec, int intervalMs = kQuietMs)
+    SimulatedDevice *start(const QString &deviceOption, int intervalMs = kQuietMs)
     {
         DeviceProfile profile;
         QString error;
-        if (!parseDeviceSpec(spec, profile, &error)) {
+        if (!parseDeviceOption(deviceOption, profile, &error)) {
             qWarning() << error;
             return nullptr;
         }
@@ -75,7 +75,7 @@ void tst_devicesim_announce::cleanup()
 
 void tst_devicesim_announce::layout_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("deviceOption");
     QTest::addColumn<QByteArray>("mac");
     QTest::addColumn<QByteArray>("serial");
     QTest::addColumn<QByteArray>("firmware");
@@ -91,11 +91,11 @@ void tst_devicesim_announce::layout_data()
 
 void tst_devicesim_announce::layout()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, deviceOption);
     QFETCH(QByteArray, mac);
     QFETCH(QByteArray, serial);
     QFETCH(QByteArray, firmware);
-    SimulatedDevice *device = start(spec);
+    SimulatedDevice *device = start(deviceOption);
     QVERIFY(device);
     QVERIFY(device->announceNow());
 
@@ -162,9 +162,9 @@ void tst_devicesim_announce::derivedIdentity()
     DeviceProfile first;
     DeviceProfile again;
     DeviceProfile other;
-    QVERIFY(parseDeviceSpec(QStringLiteral("127.0.0.2,RE8r8"), first, nullptr));
-    QVERIFY(parseDeviceSpec(QStringLiteral("127.0.0.2,RA4z4,slave"), again, nullptr));
-    QVERIFY(parseDeviceSpec(QStringLiteral("127.0.0.3,RE8r8"), other, nullptr));
+    QVERIFY(parseDeviceOption(QStringLiteral("127.0.0.2,RE8r8"), first, nullptr));
+    QVERIFY(parseDeviceOption(QStringLiteral("127.0.0.2,RA4z4,slave"), again, nullptr));
+    QVERIFY(parseDeviceOption(QStringLiteral("127.0.0.3,RE8r8"), other, nullptr));
     QCOMPARE(first.macAddress, again.macAddress);
     QCOMPARE(first.serial, again.serial);
     QVERIFY(first.macAddress != other.macAddress);
@@ -173,9 +173,9 @@ void tst_devicesim_announce::derivedIdentity()
     QCOMPARE(first.serial.size(), 16);
 }
 
-void tst_devicesim_announce::deviceSpecs_data()
+void tst_devicesim_announce::deviceOptions_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("deviceOption");
     QTest::addColumn<bool>("valid");
     QTest::newRow("smallest") << "127.0.0.2,RA4z4" << true;
     QTest::newRow("every field") << "127.0.0.2,RE8r8,slave,mac=ABCDEF,serial=X,fw=65535" << true;
@@ -188,13 +188,13 @@ void tst_devicesim_announce::deviceSpecs_data()
     QTest::newRow("unknown field") << "127.0.0.2,RE8r8,colour=red" << false;
 }
 
-void tst_devicesim_announce::deviceSpecs()
+void tst_devicesim_announce::deviceOptions()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, deviceOption);
     QFETCH(bool, valid);
     DeviceProfile profile;
     QString error;
-    QCOMPARE(parseDeviceSpec(spec, profile, &error), valid);
+    QCOMPARE(parseDeviceOption(deviceOption, profile, &error), valid);
     QCOMPARE(error.isEmpty(), valid);
 }
 

@@ -56,7 +56,7 @@ void tst_devicesim_faults::init()
     m_simulator = std::make_unique<DeviceSimulator>();
     DeviceProfile profile;
     QString error;
-    QVERIFY(parseDeviceSpec(kAddress + QStringLiteral(",RE8r8"), profile, &error));
+    QVERIFY(parseDeviceOption(kAddress + QStringLiteral(",RE8r8"), profile, &error));
     m_device = m_simulator->addDevice(profile, &error);
     QVERIFY2(m_device, qPrintable(error));
 }

@@ -70,9 +70,9 @@ void tst_devicesim_protocol::init()
     m_simulator = std::make_unique<DeviceSimulator>();
     QString error;
     DeviceProfile four;
-    QVERIFY(parseDeviceSpec(QStringLiteral("127.0.0.50,RA4z4,master,mac=A1B2C3"), four, &error));
+    QVERIFY(parseDeviceOption(QStringLiteral("127.0.0.50,RA4z4,master,mac=A1B2C3"), four, &error));
     DeviceProfile eight;
-    QVERIFY(parseDeviceSpec(QStringLiteral("127.0.0.51,RE8r8,slave,mac=d4e5f6,fw=205"), eight, &error));
+    QVERIFY(parseDeviceOption(QStringLiteral("127.0.0.51,RE8r8,slave,mac=d4e5f6,fw=205"), eight, &error));
     m_four = m_simulator->addDevice(four, &error);
     QVERIFY2(m_four, qPrintable(error));
     m_eight = m_simulator->addDevice(eight, &error);

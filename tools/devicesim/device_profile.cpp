@@ -44,14 +44,14 @@ void completeProfile(DeviceProfile &profile)
         profile.serial.append(QByteArray(kSerialLength - profile.serial.size(), '\0'));
 }
 
-bool parseDeviceSpec(const QString &spec, DeviceProfile &profile, QString *error)
+bool parseDeviceOption(const QString &deviceOption, DeviceProfile &profile, QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("bad device \"%1\": %2").arg(spec, why);
+            *error = QStringLiteral("bad device \"%1\": %2").arg(deviceOption, why);
         return false;
     };
-    const QStringList parts = spec.split(QLatin1Char(','));
+    const QStringList parts = deviceOption.split(QLatin1Char(','));
     if (parts.size() < 2)
         return fail(QStringLiteral("expected ADDRESS,MODEL"));
 

@@ -36,7 +36,7 @@ void completeProfile(DeviceProfile &profile);
 
 // Parses "ADDRESS,MODEL[,master|slave][,mac=HEX6][,serial=TEXT][,fw=NUMBER]".
 // Returns false and sets error when the text is not such a device description.
-bool parseDeviceSpec(const QString &spec, DeviceProfile &profile, QString *error);
+bool parseDeviceOption(const QString &deviceOption, DeviceProfile &profile, QString *error);
 
 // "1.23" for 123: first digit, a point, the remaining digits.
 QString firmwareText(quint16 firmware);

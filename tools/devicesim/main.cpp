@@ -26,7 +26,7 @@ QString usage()
                "announcements from that address. Only 127.0.0.0/8 is accepted: nothing is ever\n"
                "sent outside this machine.\n"
                "\n"
-               "  --device SPEC           one device (repeatable). MODEL is RA4z4 (4 inputs, 4 output\n"
+               "  --device DEVICE         one device (repeatable). MODEL is RA4z4 (4 inputs, 4 output\n"
                "                          pairs) or RE8r8 (8 and 8); master (default) or slave is the\n"
                "                          expansion mode; mac=, serial= (up to 16 characters) and fw=\n"
                "                          (firmware number, 123 is shown as 1.23) default to values\n"
@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
             return 0;
         } else if (arg == QLatin1String("--device")) {
             DeviceProfile profile;
-            if (!value(&text) || !parseDeviceSpec(text, profile, &error))
+            if (!value(&text) || !parseDeviceOption(text, profile, &error))
                 return fail(error.isEmpty() ? QStringLiteral("--device needs a value") : error);
             profiles << profile;
         } else if (arg == QLatin1String("--announce-to")) {

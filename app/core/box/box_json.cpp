@@ -226,14 +226,14 @@ private:
         for (auto it = object.begin(); it != object.end(); ++it) {
             if (it.key() == QLatin1String("$type"))
                 continue;
-            const FieldSpec *spec = nullptr;
-            for (const FieldSpec &candidate : layout->fields()) {
+            const FieldLayout *fieldLayout = nullptr;
+            for (const FieldLayout &candidate : layout->fields()) {
                 if (candidate.name == it.key())
-                    spec = &candidate;
+                    fieldLayout = &candidate;
             }
-            if (!spec)
+            if (!fieldLayout)
                 fail(path, QStringLiteral("has no field \"%1\" in %2").arg(it.key(), layout->typeName()));
-            fields.set(spec->number, value(it.value(), path + u'.' + it.key(), spec->type, spec->elementType));
+            fields.set(fieldLayout->number, value(it.value(), path + u'.' + it.key(), fieldLayout->type, fieldLayout->elementType));
         }
         try {
             return layout->build(fields);

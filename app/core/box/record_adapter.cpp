@@ -16,8 +16,8 @@ QVariant RecordFields::required(quint8 number, QMetaType type) const
 
 void RecordFields::fail(quint8 number, QMetaType expected) const
 {
-    const FieldSpec *spec = m_layout.fieldByNumber(number);
-    const QString name = spec ? spec->name : QStringLiteral("?");
+    const FieldLayout *fieldLayout = m_layout.fieldByNumber(number);
+    const QString name = fieldLayout ? fieldLayout->name : QStringLiteral("?");
     throw AppException(QStringLiteral("Cannot read %1: field %2 (%3) is missing or not of kind %4.")
                            .arg(m_layout.typeName())
                            .arg(number)
@@ -54,16 +54,16 @@ bool RecordFields::boolean(quint8 number) const
     return required(number, QMetaType::fromType<bool>()).toBool();
 }
 
-RecordAdapter::RecordAdapter(int typeId, const QString &typeName, QMetaType kind, QList<FieldSpec> fields)
+RecordAdapter::RecordAdapter(int typeId, const QString &typeName, QMetaType kind, QList<FieldLayout> fields)
     : m_typeId(typeId), m_typeName(typeName), m_kind(kind), m_fields(std::move(fields))
 {
 }
 
-const FieldSpec *RecordAdapter::fieldByNumber(quint8 number) const
+const FieldLayout *RecordAdapter::fieldByNumber(quint8 number) const
 {
-    for (const FieldSpec &spec : m_fields) {
-        if (spec.number == number)
-            return &spec;
+    for (const FieldLayout &fieldLayout : m_fields) {
+        if (fieldLayout.number == number)
+            return &fieldLayout;
     }
     return nullptr;
 }

@@ -13,7 +13,7 @@ namespace velanto {
 // field has type QVariantList and names its element kind in `elementType`.
 // Generic readers (the box tool) use the declaration to turn text back into
 // values; the binary format does not depend on it.
-struct FieldSpec {
+struct FieldLayout {
     quint8 number;
     QString name;
     QMetaType type;
@@ -21,13 +21,13 @@ struct FieldSpec {
 };
 
 template<typename T>
-FieldSpec field(quint8 number, const QString &name)
+FieldLayout field(quint8 number, const QString &name)
 {
     return {number, name, QMetaType::fromType<T>()};
 }
 
 template<typename Element>
-FieldSpec listField(quint8 number, const QString &name)
+FieldLayout listField(quint8 number, const QString &name)
 {
     return {number, name, QMetaType::fromType<QVariantList>(), QMetaType::fromType<Element>()};
 }
@@ -88,13 +88,13 @@ private:
 // record and its field values; reading and writing the body is done here.
 class RecordAdapter : public TypeAdapter {
 public:
-    RecordAdapter(int typeId, const QString &typeName, QMetaType kind, QList<FieldSpec> fields);
+    RecordAdapter(int typeId, const QString &typeName, QMetaType kind, QList<FieldLayout> fields);
 
     int typeId() const final { return m_typeId; }
     QMetaType kind() const final { return m_kind; }
     QString typeName() const final { return m_typeName; }
-    const QList<FieldSpec> &fields() const { return m_fields; }
-    const FieldSpec *fieldByNumber(quint8 number) const;
+    const QList<FieldLayout> &fields() const { return m_fields; }
+    const FieldLayout *fieldByNumber(quint8 number) const;
 
     QVariant read(BinaryReader &reader) const final;
     void skip(BinaryReader &reader) const final;
@@ -119,14 +119,14 @@ private:
     int m_typeId;
     QString m_typeName;
     QMetaType m_kind;
-    QList<FieldSpec> m_fields;
+    QList<FieldLayout> m_fields;
 };
 
 // Typed base for the application's records: a layout implements `values` and `make`.
 template<typename T>
 class RecordLayout : public RecordAdapter {
 public:
-    RecordLayout(int typeId, const QString &typeName, QList<FieldSpec> fields)
+    RecordLayout(int typeId, const QString &typeName, QList<FieldLayout> fields)
         : RecordAdapter(typeId, typeName, QMetaType::fromType<T>(), std::move(fields))
     {
     }
