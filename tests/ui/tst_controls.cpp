@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "support/quick_items.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -31,7 +33,7 @@ private:
     QQuickItem *show(const QByteArray &qml);
     void click(QQuickItem *item);
     // Repeater rows are items of their row, not QObject children of the root.
-    static QQuickItem *findItem(QQuickItem *root, const QString &name);
+    static QQuickItem *findItem(QQuickItem *root, const QString &name) { return test::findItem(root, name); }
     std::unique_ptr<QQuickView> m_view;
 };
 
@@ -61,19 +63,6 @@ QQuickItem *tst_controls::show(const QByteArray &qml)
     if (!QTest::qWaitForWindowExposed(m_view.get()))
         return nullptr;
     return root;
-}
-
-QQuickItem *tst_controls::findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children)
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
 }
 
 void tst_controls::click(QQuickItem *item)

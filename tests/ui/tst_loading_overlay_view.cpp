@@ -13,22 +13,13 @@
 #include "core/theme/bundled_fonts.h"
 #include "support/memory_settings.h"
 
+#include "support/quick_items.h"
+
 using namespace velanto;
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem *child : children)
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
+using test::findItem;
 
 class PageController : public BaseController {
 public:
