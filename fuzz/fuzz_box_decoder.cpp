@@ -108,11 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const velanto::DecodedFrame &frame : scan.frames) {
             if (frame.deleted || frame.superseded)
                 continue;
-            // What was read must write back and read back the same.
-            const QByteArray again = velanto::FrameCodec::encode(frame.key, frame.value, registry);
-            const velanto::FrameScan rescan = velanto::FrameCodec::decodeAll(again, registry);
-            if (rescan.frames.size() != 1 || rescan.validBytes != again.size())
+            // A key of invalid UTF-8 reads with replacement characters that
+            // may no longer fit a key; the application never writes such keys.
+            if (frame.key.isText() && frame.key.text().toUtf8().size() > 255)
+                continue;
+            // What was read must write back and read back the same: reader
+            // and writer agree on every limit.
+            try {
+                const QByteArray again = velanto::FrameCodec::encode(frame.key, frame.value, registry);
+                const velanto::FrameScan rescan = velanto::FrameCodec::decodeAll(again, registry);
+                if (rescan.frames.size() != 1 || rescan.validBytes != again.size())
+                    __builtin_trap();
+            } catch (const velanto::AppException &) {
                 __builtin_trap();
+            }
         }
         velanto::BoxJson::dumpFile(bytes, registry);
     } catch (const velanto::AppException &) {

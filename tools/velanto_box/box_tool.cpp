@@ -46,6 +46,27 @@ QCoro::Task<QString> writeBox(BoxStore &store, const QList<QPair<BoxKey, QVarian
     }
     co_return QString();
 }
+
+// The written file goes through the decoder and the checks that the program
+// uses when it opens a box, so that `load` never leaves a box behind that the
+// program would refuse or cut short.
+QString checkOpens(const QString &path, const TypeRegistry &registry)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read back %1: %2").arg(path, file.errorString());
+    const QByteArray data = file.readAll();
+    try {
+        const FrameScan scan = FrameCodec::decodeAll(data, registry);
+        if (scan.validBytes != data.size())
+            return QStringLiteral("the written box would be cut at byte %1 of %2 when opened")
+                .arg(scan.validBytes)
+                .arg(data.size());
+    } catch (const AppException &error) {
+        return QStringLiteral("the written box cannot be opened: ") + error.message();
+    }
+    return {};
+}
 } // namespace
 
 int dump(const QString &path, const BoxStore &store)
@@ -70,13 +91,15 @@ int load(const QString &jsonPath, const QString &outPath, BoxStore &store)
         return UsageOrFile;
 
     QList<QPair<BoxKey, QVariant>> entries;
+    qsizetype encoding = -1;
     try {
         entries = BoxJson::parseEntries(json, store.registry());
         // Every frame must encode before the first one is written.
-        for (const auto &entry : entries)
-            FrameCodec::encode(entry.first, entry.second, store.registry());
+        for (encoding = 0; encoding < entries.size(); ++encoding)
+            FrameCodec::encode(entries[encoding].first, entries[encoding].second, store.registry());
     } catch (const AppException &error) {
-        printError(error.message());
+        printError(encoding < 0 ? error.message()
+                                : QStringLiteral("entries[%1].value cannot be stored: %2").arg(encoding).arg(error.message()));
         return Unreadable;
     }
 
@@ -94,6 +117,11 @@ int load(const QString &jsonPath, const QString &outPath, BoxStore &store)
     if (!failure.isEmpty()) {
         printError(failure);
         return UsageOrFile;
+    }
+    const QString unopenable = checkOpens(store.boxFilePath(QStringLiteral("load")), store.registry());
+    if (!unopenable.isEmpty()) {
+        printError(unopenable);
+        return Unreadable;
     }
     if (::rename(QFile::encodeName(store.boxFilePath(QStringLiteral("load"))).constData(),
                  QFile::encodeName(target.absoluteFilePath()).constData())

@@ -3,6 +3,7 @@
 #include "core/box/box_map.h"
 #include "core/box/type_adapter.h"
 #include "core/box/type_registry.h"
+#include "core/box/value_nesting.h"
 #include "core/box/value_tags.h"
 #include "core/utils/app_exception.h"
 
@@ -12,22 +13,6 @@
 #include <cstring>
 
 namespace velanto {
-
-namespace {
-// Records nest about ten deep in the application's data; the bound keeps a
-// hostile chain of nested lists from exhausting the stack.
-constexpr int MaxNesting = 64;
-
-struct NestingGuard {
-    explicit NestingGuard(int &depth) : m_depth(depth)
-    {
-        if (++m_depth > MaxNesting)
-            throw AppException(QStringLiteral("Values are nested too deeply."));
-    }
-    ~NestingGuard() { --m_depth; }
-    int &m_depth;
-};
-} // namespace
 
 BinaryReader::BinaryReader(QByteArrayView data, const TypeRegistry *registry)
     : m_data(data), m_registry(registry)

@@ -3,11 +3,13 @@
 #include "core/box/box_map.h"
 #include "core/box/type_adapter.h"
 #include "core/box/type_registry.h"
+#include "core/box/value_nesting.h"
 #include "core/box/value_tags.h"
 #include "core/utils/app_exception.h"
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -84,6 +86,23 @@ void BinaryWriter::writeKey(const BoxKey &key)
     m_buffer.append(utf8);
 }
 
+namespace {
+// Counts one level of nesting like NestingGuard and remembers the deepest.
+class WriteLevel {
+public:
+    WriteLevel(int &depth, int &deepest) : m_guard(depth) { deepest = std::max(deepest, depth); }
+
+private:
+    NestingGuard m_guard;
+};
+} // namespace
+
+void BinaryWriter::requireNesting(int levels) const
+{
+    if (m_depth + levels > MaxValueNesting)
+        throw AppException(QStringLiteral("Values are nested too deeply."));
+}
+
 void BinaryWriter::writeValue(const QVariant &value)
 {
     const QMetaType type = value.metaType();
@@ -138,6 +157,7 @@ void BinaryWriter::writeValue(const QVariant &value)
         // A list of dynamic values is always written element by element, each
         // with its own tag: that is the case for every list of records.
         const QVariantList list = value.toList();
+        WriteLevel level(m_depth, m_deepest);
         writeByte(ValueTag::List);
         writeCount(list.size());
         for (const QVariant &element : list)
@@ -146,6 +166,7 @@ void BinaryWriter::writeValue(const QVariant &value)
     }
     case QMetaType::QVariantMap: {
         const QVariantMap map = value.toMap();
+        WriteLevel level(m_depth, m_deepest);
         writeByte(ValueTag::Map);
         writeCount(map.size());
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -191,6 +212,7 @@ void BinaryWriter::writeValue(const QVariant &value)
     }
     if (type == QMetaType::fromType<BoxMap>()) {
         const BoxMap map = value.value<BoxMap>();
+        WriteLevel level(m_depth, m_deepest);
         writeByte(ValueTag::Map);
         writeCount(map.entries.size());
         for (const auto &entry : map.entries) {
@@ -204,6 +226,7 @@ void BinaryWriter::writeValue(const QVariant &value)
     if (!adapter)
         throw AppException(QStringLiteral("Cannot write, unknown type: %1. Did you forget to register an adapter?")
                                .arg(QString::fromLatin1(type.name())));
+    WriteLevel level(m_depth, m_deepest);
     writeByte(static_cast<quint8>(adapter->typeId() + ValueTag::FirstRecord));
     adapter->write(*this, value);
 }

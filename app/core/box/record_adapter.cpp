@@ -4,6 +4,8 @@
 #include "core/box/binary_writer.h"
 #include "core/utils/app_exception.h"
 
+#include <algorithm>
+
 namespace velanto {
 
 QVariant RecordFields::required(quint8 number, QMetaType type) const
@@ -99,12 +101,16 @@ void RecordAdapter::write(BinaryWriter &writer, const QVariant &value) const
 {
     const quint64 identity = identityOf(value);
     if (identity != 0) {
-        if (const QByteArray *body = m_encoded.object(identity)) {
-            writer.writeBytes(*body);
+        if (const EncodedBody *body = m_encoded.object(identity)) {
+            writer.requireNesting(body->depth);
+            writer.writeBytes(body->bytes);
             return;
         }
     }
     const qsizetype start = writer.size();
+    const int outer = writer.depth();
+    const int deepestBefore = writer.deepest();
+    writer.setDeepest(outer);
     const QVariantList values = fieldValues(value);
     if (values.size() != m_fields.size())
         throw AppException(QStringLiteral("Cannot write %1: %2 field values for %3 fields.")
@@ -116,9 +122,11 @@ void RecordAdapter::write(BinaryWriter &writer, const QVariant &value) const
         writer.writeByte(m_fields[i].number);
         writer.writeValue(values[i]);
     }
+    const int depth = writer.deepest() - outer;
+    writer.setDeepest(std::max(deepestBefore, writer.deepest()));
     if (identity != 0) {
-        const QByteArray body = writer.buffer().mid(start);
-        m_encoded.insert(identity, new QByteArray(body), int(body.size()));
+        const QByteArray bytes = writer.buffer().mid(start);
+        m_encoded.insert(identity, new EncodedBody{bytes, depth}, int(bytes.size()));
     }
 }
 

@@ -115,7 +115,12 @@ protected:
     }
 
 private:
-    mutable QCache<quint64, QByteArray> m_encoded{4 * 1024 * 1024};
+    struct EncodedBody {
+        QByteArray bytes;
+        // Levels of nesting inside the body, checked again wherever it is reused.
+        int depth = 0;
+    };
+    mutable QCache<quint64, EncodedBody> m_encoded{4 * 1024 * 1024};
     int m_typeId;
     QString m_typeName;
     QMetaType m_kind;

@@ -3,6 +3,9 @@
 #include "core/box/binary_reader.h"
 #include "core/box/binary_writer.h"
 #include "core/box/box_map.h"
+#include "core/box/value_nesting.h"
+#include "core/models/device_model.h"
+#include "core/models/stored_layouts.h"
 #include "core/utils/app_exception.h"
 
 #include <QPoint>
@@ -14,6 +17,25 @@ using namespace velanto;
 using namespace boxtest;
 
 Q_DECLARE_METATYPE(velanto::BoxKey)
+
+namespace {
+QVariant inLists(QVariant value, int levels)
+{
+    for (int i = 0; i < levels; ++i)
+        value = QVariantList{value};
+    return value;
+}
+
+QVariant inMaps(QVariant value, int levels)
+{
+    for (int i = 0; i < levels; ++i) {
+        BoxMap map;
+        map.entries = {{QVariant(QStringLiteral("k")), value}};
+        value = QVariant::fromValue(map);
+    }
+    return value;
+}
+} // namespace
 
 class tst_box_codec : public QObject {
     Q_OBJECT
@@ -209,6 +231,72 @@ private slots:
         QCOMPARE(failureOf([] { BinaryReader(QByteArray::fromHex("02 00")).readKey(); }),
                  QStringLiteral("Unsupported key type. Frame might be corrupted."));
         QCOMPARE(failureOf([] { BinaryWriter().writeKey(BoxKey(QString(256, u'k'))); }).isEmpty(), false);
+    }
+
+    // Whatever the writer accepts, the reader reads back; one level deeper and
+    // the writer refuses it as the reader would.
+    void nestingLimitIsShared_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("fits");
+        QCOMPARE(MaxValueNesting, 64);
+        QTest::newRow("64 lists") << inLists(QVariantList(), 63) << true;
+        QTest::newRow("65 lists") << inLists(QVariantList(), 64) << false;
+        QTest::newRow("64 maps") << inMaps(QVariant::fromValue(BoxMap()), 63) << true;
+        QTest::newRow("65 maps") << inMaps(QVariant::fromValue(BoxMap()), 64) << false;
+        // A zone is three levels: itself, its bands list and side, a band.
+        QTest::newRow("61 lists around a zone") << inLists(QVariant::fromValue(sampleZone()), 61) << true;
+        QTest::newRow("62 lists around a zone") << inLists(QVariant::fromValue(sampleZone()), 62) << false;
+        QTest::newRow("an enumeration is a level") << inLists(QVariant::fromValue(Side::left), 64) << false;
+    }
+
+    void nestingLimitIsShared()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, fits);
+        QByteArray bytes;
+        const QString failure = failureOf([&] { bytes = encodeValue(value); });
+        if (!fits) {
+            QCOMPARE(failure, QStringLiteral("Values are nested too deeply."));
+            return;
+        }
+        QCOMPARE(failure, QString());
+        QVariant back;
+        QCOMPARE(failureOf([&] { back = decodeValue(bytes); }), QString());
+        QCOMPARE(encodeValue(back).toHex(), bytes.toHex());
+    }
+
+    // A device keeps its encoded body for the next save; reused deeper down,
+    // the body still counts its own levels.
+    void keptRecordBodiesCountTheirLevels()
+    {
+        BoxStore store;
+        registerStoredLayouts(store);
+        const auto encode = [&](const QVariant &value) {
+            BinaryWriter writer(&store.registry());
+            writer.writeValue(value);
+            return writer.buffer();
+        };
+        const auto device = [] {
+            return DeviceModel::builder({.ip = "127.0.0.2", .macAddress = "a1b2c3", .name = "Master 1",
+                                         .projectId = "P1", .projectName = "Casa", .zoneCount = 8,
+                                         .serialNumber = "S1", .type = DeviceType::master, .version = "1.23"});
+        };
+        int deepest = -1;
+        for (int levels = 0; levels <= MaxValueNesting && deepest < 0; ++levels) {
+            if (!failureOf([&] { encode(inLists(QVariant::fromValue(device()), levels)); }).isEmpty())
+                deepest = levels - 1;
+        }
+        QVERIFY(deepest > 0);
+
+        const DeviceModel kept = device();
+        encode(QVariant::fromValue(kept));
+        QByteArray bytes;
+        QCOMPARE(failureOf([&] { bytes = encode(inLists(QVariant::fromValue(kept), deepest)); }), QString());
+        BinaryReader reader(bytes, &store.registry());
+        QCOMPARE(failureOf([&] { reader.readValue(); }), QString());
+        QCOMPARE(failureOf([&] { encode(inLists(QVariant::fromValue(kept), deepest + 1)); }),
+                 QStringLiteral("Values are nested too deeply."));
     }
 
     void writeUnknownType()

@@ -191,6 +191,55 @@ private slots:
         QCOMPARE(runTool({QStringLiteral("dump")}), 3);
     }
 
+    // The tool and the program share one nesting limit: what load accepts, the
+    // program opens; one level more and load writes nothing.
+    void toolLoadKeepsToTheNestingLimit_data()
+    {
+        QTest::addColumn<int>("levels");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("at the limit") << 64 << true;
+        QTest::newRow("one level deeper") << 65 << false;
+    }
+
+    void toolLoadKeepsToTheNestingLimit()
+    {
+        if (!QFile::exists(toolPath()))
+            QSKIP("velanto-box is not built");
+        QFETCH(int, levels);
+        QFETCH(bool, fits);
+        QTemporaryDir dir;
+        const QString jsonPath = dir.filePath(QStringLiteral("deep.json"));
+        writeAll(jsonPath, R"({"entries": [{"key": "k", "value": 1}, {"key": "deep", "value": )"
+                               + QByteArray(levels, '[') + QByteArray(levels, ']') + "}]}");
+        const QString outPath = dir.filePath(QStringLiteral("deep.box"));
+        QByteArray err;
+        const int status = runTool({QStringLiteral("load"), jsonPath, outPath}, nullptr, &err);
+        if (!fits) {
+            QCOMPARE(status, 2);
+            QVERIFY2(err.contains("entries[1].value") && err.contains("Values are nested too deeply."), err.constData());
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{QStringLiteral("deep.json")});
+            return;
+        }
+        QCOMPARE(status, 0);
+        const qint64 written = readAll(outPath).size();
+        BoxStore store;
+        registerLayouts(store);
+        store.setHomeDirectory(dir.path());
+        BoxPtr box = open(store, QStringLiteral("deep"));
+        QVariant value = box->get("deep");
+        int depth = 0;
+        while (value.metaType() == QMetaType::fromType<QVariantList>()) {
+            ++depth;
+            const QVariantList list = value.toList();
+            value = list.isEmpty() ? QVariant() : list.first();
+        }
+        QCOMPARE(depth, levels);
+        QCOMPARE(box->length(), 2);
+        QCOMPARE(readAll(outPath).size(), written); // nothing was cut off when it opened
+        await(box->close());
+    }
+
     void toolLoadOfWrongJsonWritesNothing()
     {
         if (!QFile::exists(toolPath()))
