@@ -6,6 +6,7 @@
 #include "core/box/write_ticket.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
+#include "core/utils/task_failure.h"
 
 #include <QFile>
 #include <QTimer>
@@ -131,14 +132,16 @@ int Box::staleFrames() const
 
 QCoro::Task<void> Box::put(const BoxKey &key, const QVariant &value)
 {
-    ensureOpen();
-    QByteArray frame = FrameCodec::encode(key, value, *m_registry);
-    const quint64 serial = ++m_serial;
-    std::optional<BoxEntry> previous = m_contents.insert(key, BoxEntry{value, -1, 0, serial});
-    auto ticket = std::make_shared<WriteTicket>();
-    m_queue.push_back(Job{key, std::move(frame), serial, std::move(previous), ticket});
-    scheduleDrain();
-    return awaitTicket(std::move(ticket));
+    return startTask([&] {
+        ensureOpen();
+        QByteArray frame = FrameCodec::encode(key, value, *m_registry);
+        const quint64 serial = ++m_serial;
+        std::optional<BoxEntry> previous = m_contents.insert(key, BoxEntry{value, -1, 0, serial});
+        auto ticket = std::make_shared<WriteTicket>();
+        m_queue.push_back(Job{key, std::move(frame), serial, std::move(previous), ticket});
+        scheduleDrain();
+        return awaitTicket(std::move(ticket));
+    });
 }
 
 void Box::scheduleDrain()
@@ -255,7 +258,8 @@ void Box::rollBack(const Job &job)
 
 QCoro::Task<void> Box::close()
 {
-    ensureOpen();
+    if (!m_open)
+        return failedTask(std::make_exception_ptr(AppException(QStringLiteral("Box has already been closed."))));
     m_open = false;
     if (m_store)
         m_store->forget(this);

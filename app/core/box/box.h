@@ -42,13 +42,15 @@ public:
     qsizetype length() const;
     int staleFrames() const;
 
-    // Changes the in-memory value at once and queues the frame. Throws at once
-    // when the box is closed or the value cannot be encoded; the task completes
-    // when the frame is in the file, or fails after the memory was rolled back.
+    // Changes the in-memory value at once and queues the frame. Never throws:
+    // the task fails at once, with nothing changed, when the box is closed or
+    // the value cannot be encoded; it completes when the frame is in the file,
+    // or fails after the memory was rolled back.
     QCoro::Task<void> put(const BoxKey &key, const QVariant &value);
 
     // Marks the box closed and drops its contents, then finishes the queued
-    // writes, flushes and closes the file and deletes the lock file.
+    // writes, flushes and closes the file and deletes the lock file. The task
+    // fails when the box was closed already.
     QCoro::Task<void> close();
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +24,14 @@ QString failureOf(const std::function<void()> &action)
         return error.message();
     }
     return {};
+}
+
+QVariant inLists(int levels)
+{
+    QVariant value = QVariantList();
+    for (int i = 1; i < levels; ++i)
+        value = QVariantList{value};
+    return value;
 }
 
 QList<qint64> frameEnds(const QByteArray &file)
@@ -147,9 +156,15 @@ private slots:
         QVERIFY(!m_store->isBoxOpen(QStringLiteral("b")));
         const QString closed = QStringLiteral("Box has already been closed.");
         QCOMPARE(failureOf([&] { box->get("k"); }), closed);
-        QCOMPARE(failureOf([&] { box->put("k", 1); }), closed);
         QCOMPARE(failureOf([&] { box->keys(); }), closed);
-        QCOMPARE(failureOf([&] { await(box->close()); }), closed);
+        // Writes and closing fail as their tasks: a caller in a signal handler
+        // never sees the exception.
+        QCoro::Task<void> write;
+        QCoro::Task<void> secondClose;
+        QCOMPARE(failureOf([&] { write = box->put("k", 1); }), QString());
+        QCOMPARE(failureOf([&] { secondClose = box->close(); }), QString());
+        QCOMPARE(failureOf([&] { await(write); }), closed);
+        QCOMPARE(failureOf([&] { await(secondClose); }), closed);
         // The name can be opened anew.
         QVERIFY(open(*m_store, QStringLiteral("b"))->isOpen());
         await(m_store->closeAll());
@@ -347,6 +362,21 @@ private slots:
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitCode(), 0);
         QVERIFY(!QFile::exists(path(QStringLiteral("locked.lock"))));
+    }
+
+    void unencodableValueFailsItsTask()
+    {
+        BoxPtr box = open(*m_store, QStringLiteral("u"));
+        await(box->put("k", 1));
+        QCoro::Task<void> write;
+        QCOMPARE(failureOf([&] { write = box->put("k", QVariant::fromValue(QPoint(1, 2))); }), QString());
+        QCOMPARE(box->get("k"), QVariant::fromValue(qint64(1)));
+        QCOMPARE(failureOf([&] { await(write); }),
+                 QStringLiteral("Cannot write, unknown type: QPoint. Did you forget to register an adapter?"));
+        QCOMPARE(failureOf([&] { await(box->put("deep", inLists(65))); }), QStringLiteral("Values are nested too deeply."));
+        QVERIFY(!box->containsKey("deep"));
+        await(box->close());
+        QCOMPARE(readAll(path(QStringLiteral("u.box"))).size(), frameEnds(readAll(path(QStringLiteral("u.box")))).last());
     }
 
     void failedWriteRollsBack()

@@ -5,6 +5,8 @@
 #include "core/interactor/utils/box_utils.h"
 #include "support/await_task.h"
 
+#include <vector>
+
 using namespace velanto;
 
 namespace {
@@ -15,6 +17,16 @@ DeviceModel makeDevice(const QString &serial, const QString &mac, DeviceType typ
     return DeviceModel::builder({.ip = "127.0.0.2", .macAddress = mac, .name = "Master 1", .projectId = projectId,
                                  .projectName = "Casa", .zoneCount = zones, .serialNumber = serial, .type = type,
                                  .version = "1.0"});
+}
+
+QString failureOf(QCoro::Task<void> &task)
+{
+    try {
+        test::awaitTask(task);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
 }
 
 } // namespace
@@ -137,6 +149,40 @@ private slots:
         QVERIFY(!BoxStore::instance().isBoxOpen(BoxUtils::kSharedBox));
         reopen();
         QCOMPARE(settings->projects().size(), 1);
+    }
+
+    // Sharing and import close the application box while devices keep
+    // replying: every write then fails as its task, never at the caller, and
+    // the first save after the box is back stores the whole list again.
+    void writesWhileClosedFailAsTasks()
+    {
+        const DeviceModel device = makeDevice("S5", "c5c5c5", DeviceType::master, "P5");
+        test::awaitTask(settings->saveProjects({ProjectModel("P4", "Quatro", {}), ProjectModel("P5", "Cinco", {device})}));
+        test::awaitTask(BoxUtils::closeBox());
+
+        std::vector<QCoro::Task<void>> writes;
+        writes.push_back(settings->saveProject(ProjectModel("P5", "Fechado", {device})));
+        writes.push_back(settings->saveProjects({}));
+        writes.push_back(settings->saveDevice(device.copyWith({.name = "Fechado"})));
+        writes.push_back(settings->removeProject("P4"));
+        writes.push_back(settings->removeDevice("S5", "P5"));
+        writes.push_back(settings->setLastProjectId("P4"));
+        writes.push_back(settings->setExpandedViewMode(false));
+        for (QCoro::Task<void> &write : writes)
+            QCOMPARE(failureOf(write), QStringLiteral("Exception: Box has already been closed."));
+        // Dropped without being awaited: the failure goes with the task.
+        (void)settings->saveProject(ProjectModel("P5", "Fechado", {device}));
+
+        reopen();
+        QCOMPARE(settings->projects().size(), 2);
+        QCOMPARE(settings->projects().at(1).name(), QStringLiteral("Cinco"));
+        test::awaitTask(settings->saveProject(ProjectModel("P5", "Depois", {device})));
+        reopen();
+        const QList<ProjectModel> stored = settings->projects();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.at(0).id(), QStringLiteral("P4"));
+        QCOMPARE(stored.at(1).name(), QStringLiteral("Depois"));
+        QCOMPARE(stored.at(1).devices().size(), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/box/record_adapter.h"
 #include "core/extensions/list_ext.h"
+#include "core/utils/task_failure.h"
 
 namespace velanto {
 
@@ -10,6 +11,37 @@ QCoro::Task<void> nothingToWrite()
 {
     co_return;
 }
+
+QCoro::Task<void> bothWritten(QCoro::Task<void> first, QCoro::Task<void> second)
+{
+    co_await first;
+    co_await second;
+}
+
+// Inputs of the project's devices that link to the removed device get their
+// own id back as their name. Only the first slave's links (virtualname) are
+// undone; links held in virtualname1 stay as they were.
+void unlinkInputsOf(QList<DeviceModel> &devices, const QString &serialNumber)
+{
+    auto removed = std::find_if(devices.cbegin(), devices.cend(),
+                                [&](const DeviceModel &d) { return d.serialNumber() == serialNumber; });
+    if (removed == devices.cend())
+        return;
+    const QString mac = removed->macAddress();
+    for (DeviceModel &d : devices) {
+        QList<ChannelModel> channels = d.channels();
+        bool changed = false;
+        for (ChannelModel &c : channels) {
+            if (c.virtualname().contains(mac)) {
+                c = c.copyWith({.virtualname = c.id()});
+                changed = true;
+            }
+        }
+        if (changed)
+            d = d.copyWith({.channels = channels});
+    }
+}
+
 } // namespace
 
 QList<ProjectModel> BoxSettings::projects() const
@@ -62,71 +94,62 @@ QCoro::Task<void> BoxSettings::saveProjects(const QList<ProjectModel> &projects)
 
 QCoro::Task<void> BoxSettings::saveProject(const ProjectModel &project)
 {
-    // A project that is not stored yet is not added here.
-    QList<ProjectModel> stored = projects();
-    ListExt::replaceWhere(stored, [&](const ProjectModel &p) { return p.id() == project.id(); }, project);
-    return putProjects(stored);
+    return startTask([&] {
+        // A project that is not stored yet is not added here.
+        QList<ProjectModel> stored = projects();
+        ListExt::replaceWhere(stored, [&](const ProjectModel &p) { return p.id() == project.id(); }, project);
+        return putProjects(stored);
+    });
 }
 
 QCoro::Task<void> BoxSettings::saveDevice(const DeviceModel &device)
 {
-    const QList<ProjectModel> stored = projects();
-    if (stored.isEmpty())
-        return nothingToWrite();
-    auto owner = std::find_if(stored.cbegin(), stored.cend(),
-                              [&](const ProjectModel &p) { return p.id() == device.projectId(); });
-    const ProjectModel project = owner != stored.cend() ? *owner : stored.first();
+    return startTask([&] {
+        const QList<ProjectModel> stored = projects();
+        if (stored.isEmpty())
+            return nothingToWrite();
+        auto owner = std::find_if(stored.cbegin(), stored.cend(),
+                                  [&](const ProjectModel &p) { return p.id() == device.projectId(); });
+        const ProjectModel project = owner != stored.cend() ? *owner : stored.first();
 
-    QList<DeviceModel> devices = project.devices();
-    ListExt::replaceWhere(
-        devices, [&](const DeviceModel &d) { return d.serialNumber() == device.serialNumber(); }, device);
-    project.replaceDevicesInPlace(devices);
-    return saveProject(project.copyWith(devices));
+        QList<DeviceModel> devices = project.devices();
+        ListExt::replaceWhere(
+            devices, [&](const DeviceModel &d) { return d.serialNumber() == device.serialNumber(); }, device);
+        project.replaceSharedDevices(devices);
+        return saveProject(project.copyWith(devices));
+    });
 }
 
 QCoro::Task<void> BoxSettings::removeProject(const QString &id)
 {
-    QList<ProjectModel> stored = projects();
-    stored.removeIf([&](const ProjectModel &p) { return p.id() == id; });
-    if (lastProjectId() == id)
-        m_box->put(kLastProjectId, QString()); // written before the list, in queue order
-    return putProjects(stored);
+    return startTask([&] {
+        QList<ProjectModel> stored = projects();
+        stored.removeIf([&](const ProjectModel &p) { return p.id() == id; });
+        if (lastProjectId() != id)
+            return putProjects(stored);
+        // Written before the list, in queue order.
+        QCoro::Task<void> cleared = m_box->put(kLastProjectId, QString());
+        return bothWritten(std::move(cleared), putProjects(stored));
+    });
 }
 
 QCoro::Task<void> BoxSettings::removeDevice(const QString &serialNumber, const QString &projectId)
 {
-    const QList<ProjectModel> stored = projects();
-    auto owner =
-        std::find_if(stored.cbegin(), stored.cend(), [&](const ProjectModel &p) { return p.id() == projectId; });
-    if (owner == stored.cend())
-        return nothingToWrite();
-    const ProjectModel project = *owner;
+    return startTask([&] {
+        const QList<ProjectModel> stored = projects();
+        auto owner = std::find_if(stored.cbegin(), stored.cend(),
+                                  [&](const ProjectModel &p) { return p.id() == projectId; });
+        if (owner == stored.cend())
+            return nothingToWrite();
+        const ProjectModel project = *owner;
 
-    QList<DeviceModel> devices = project.devices();
-    if (devices.size() > 1) {
-        auto removed = std::find_if(devices.cbegin(), devices.cend(),
-                                    [&](const DeviceModel &d) { return d.serialNumber() == serialNumber; });
-        if (removed != devices.cend()) {
-            const QString mac = removed->macAddress();
-            // Only the first slave's links (virtualname) are undone; links held
-            // in virtualname1 stay as they were.
-            for (DeviceModel &d : devices) {
-                QList<ChannelModel> channels = d.channels();
-                bool changed = false;
-                for (ChannelModel &c : channels) {
-                    if (c.virtualname().contains(mac)) {
-                        c = c.copyWith({.virtualname = c.id()});
-                        changed = true;
-                    }
-                }
-                if (changed)
-                    d = d.copyWith({.channels = channels});
-            }
-        }
-    }
-    devices.removeIf([&](const DeviceModel &d) { return d.serialNumber() == serialNumber; });
-    project.replaceDevicesInPlace(devices);
-    return saveProject(project.copyWith(devices));
+        QList<DeviceModel> devices = project.devices();
+        if (devices.size() > 1)
+            unlinkInputsOf(devices, serialNumber);
+        devices.removeIf([&](const DeviceModel &d) { return d.serialNumber() == serialNumber; });
+        project.replaceSharedDevices(devices);
+        return saveProject(project.copyWith(devices));
+    });
 }
 
 BoxPtr BoxSettings::updateReference(BoxPtr box)

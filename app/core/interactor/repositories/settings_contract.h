@@ -9,9 +9,18 @@
 namespace velanto {
 
 // What controllers remember between runs: the projects with everything in them,
-// the project last shown and the home view mode. Writes change the in-memory
-// contents at once; their tasks complete when the frame is in the file, and a
-// caller that does not need that may drop them.
+// the project last shown and the home view mode.
+//
+// Writers never throw. They change the in-memory contents at once and return a
+// task that completes when the frame is in the file; every failure (the box is
+// closed, as it is while a project is shared or imported; a value cannot be
+// encoded; the file write fails) is a failure of that task, and nothing in
+// memory changes when the write could not start. A caller that does not await
+// the task hands it to settle() (core/utils/task_failure.h), which logs the
+// failure; a dropped task loses it silently. Since every save writes the whole
+// list, the first save after the box is open again stores everything.
+//
+// Readers throw while the box is closed.
 class SettingsContract {
 public:
     virtual ~SettingsContract() = default;

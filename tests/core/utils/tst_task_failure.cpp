@@ -1,0 +1,125 @@
+#include <QtTest>
+
+#include <QCoro/QCoroTimer>
+
+#include "core/utils/app_exception.h"
+#include "core/utils/task_failure.h"
+#include "support/await_task.h"
+
+#include <chrono>
+
+using namespace velanto;
+using namespace std::chrono_literals;
+
+Q_LOGGING_CATEGORY(lcTaskTest, "velanto.tasktest")
+
+namespace {
+
+// A failure that counts its living copies, to see a dropped task free it.
+class CountedFailure : public AppException {
+public:
+    explicit CountedFailure(const QString &message) : AppException(message) { ++alive; }
+    CountedFailure(const CountedFailure &other) : AppException(other) { ++alive; }
+    ~CountedFailure() override { --alive; }
+    static inline int alive = 0;
+};
+
+QCoro::Task<void> failsAfter(std::chrono::milliseconds delay, bool *finished = nullptr)
+{
+    co_await QCoro::sleepFor(delay);
+    if (finished)
+        *finished = true;
+    throw CountedFailure(QStringLiteral("late failure"));
+}
+
+QCoro::Task<void> succeedsAfter(std::chrono::milliseconds delay)
+{
+    co_await QCoro::sleepFor(delay);
+}
+
+QString failureOf(QCoro::Task<void> &&task)
+{
+    try {
+        test::awaitTask(std::move(task));
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+struct Warnings {
+    Warnings()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&Warnings::handle);
+    }
+    ~Warnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg && qstrcmp(context.category, "velanto.tasktest") == 0)
+            s_current->lines << message;
+        else if (s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+    QtMessageHandler m_previous = nullptr;
+    static inline Warnings *s_current = nullptr;
+};
+
+} // namespace
+
+class tst_task_failure : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QCOMPARE(CountedFailure::alive, 0); }
+
+    void startTurnsAThrowIntoTheTasksFailure()
+    {
+        bool started = false;
+        QCoro::Task<void> task = startTask([&]() -> QCoro::Task<void> {
+            started = true;
+            throw AppException(QStringLiteral("Box has already been closed."));
+        });
+        QVERIFY(started);
+        QCOMPARE(failureOf(std::move(task)), QStringLiteral("Exception: Box has already been closed."));
+
+        QCOMPARE(failureOf(startTask([] { return succeedsAfter(1ms); })), QString());
+    }
+
+    // QCoro tasks start at once and free themselves when dropped; a failure
+    // kept in a dropped task goes with it instead of ending the program.
+    void droppedFailedTaskFreesItsFailure()
+    {
+        (void)failedTask(std::make_exception_ptr(CountedFailure(QStringLiteral("at once"))));
+        QCOMPARE(CountedFailure::alive, 0);
+
+        bool finished = false;
+        (void)failsAfter(5ms, &finished);
+        QTRY_VERIFY(finished);
+        QCOMPARE(CountedFailure::alive, 0);
+    }
+
+    void settleLogsTheFailure()
+    {
+        Warnings warnings;
+        settle(failsAfter(5ms), lcTaskTest(), QStringLiteral("Saving the project"));
+        settle(succeedsAfter(5ms), lcTaskTest(), QStringLiteral("Saving the view mode"));
+        settle(failedTask(std::make_exception_ptr(AppException(QStringLiteral("closed")))), lcTaskTest(),
+               QStringLiteral("Saving the last project"));
+        QCOMPARE(warnings.lines, QStringList{QStringLiteral("Saving the last project: Exception: closed")});
+        QTRY_COMPARE(warnings.lines.size(), 2);
+        QCOMPARE(warnings.lines.at(1), QStringLiteral("Saving the project: Exception: late failure"));
+        QTest::qWait(20);
+        QCOMPARE(warnings.lines.size(), 2);
+        QCOMPARE(CountedFailure::alive, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_task_failure)
+#include "tst_task_failure.moc"
