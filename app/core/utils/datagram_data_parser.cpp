@@ -1,7 +1,6 @@
 #include "core/utils/datagram_data_parser.h"
 
-#include <stdexcept>
-#include <string>
+#include "core/utils/app_exception.h"
 
 namespace velanto::DatagramDataParser {
 
@@ -22,8 +21,9 @@ QString firmwareText(quint16 number)
 std::tuple<QString, QString, QString> getSerialMacAndFirmware(const QByteArray &payload)
 {
     if (payload.size() < kMinimumAnnouncementSize)
-        throw std::out_of_range("announcement of " + std::to_string(payload.size()) + " bytes; at least "
-                                + std::to_string(kMinimumAnnouncementSize) + " are needed");
+        throw AppException(QStringLiteral("Announcement of %1 bytes; at least %2 are needed.")
+                               .arg(payload.size())
+                               .arg(kMinimumAnnouncementSize));
 
     // One character per byte, zero padding included: the serial is compared
     // whole with the serial numbers stored in projects.

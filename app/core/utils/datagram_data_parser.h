@@ -11,7 +11,7 @@ namespace velanto::DatagramDataParser {
 inline constexpr int kMinimumAnnouncementSize = 47;
 
 // Reads a device announcement into (serial text, firmware text, hardware
-// address text). Throws std::out_of_range when the payload is too short to
+// address text). Throws AppException when the payload is too short to
 // hold the firmware number; nothing else is checked, as devices send no
 // marker or checksum.
 std::tuple<QString, QString, QString> getSerialMacAndFirmware(const QByteArray &payload);

@@ -1,8 +1,7 @@
 #include <QtTest>
 
-#include <stdexcept>
-
 #include "announcement.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/datagram_data_parser.h"
 
 using namespace velanto;
@@ -72,7 +71,7 @@ private slots:
         QCOMPARE(gotMac, mac);
     }
 
-    void shortPayloadIsARangeError_data()
+    void shortPayloadIsRefused_data()
     {
         QTest::addColumn<int>("size");
         QTest::newRow("empty") << 0;
@@ -80,11 +79,19 @@ private slots:
         QTest::newRow("one byte short") << 46;
     }
 
-    void shortPayloadIsARangeError()
+    // The application's own failure type, with the size in its message, so
+    // that listeners log it like any other failure.
+    void shortPayloadIsRefused()
     {
         QFETCH(int, size);
         const QByteArray data = payload(kMac, kSerial, 0x7B, 0x00, 64).left(size);
-        QVERIFY_THROWS_EXCEPTION(std::out_of_range, DatagramDataParser::getSerialMacAndFirmware(data));
+        QString message;
+        try {
+            DatagramDataParser::getSerialMacAndFirmware(data);
+        } catch (const AppException &error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Announcement of %1 bytes; at least 47 are needed.").arg(size));
     }
 
     // The simulator builds its announcements from its own reading of the layout.
