@@ -56,7 +56,7 @@ bool listenString(QTcpSocket *socket, std::function<void(const QString &)> onDat
         if (bytes.isEmpty())
             return;
         const QString chunk = ChunkAssembler::chunkText(bytes);
-        qCInfo(lcSocket).noquote() << "[DBG] <<< " + chunk;
+        qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
         std::optional<ChunkAssembler::Text> complete;
         try {
             complete = assembler->feed(chunk);

@@ -12,3 +12,10 @@ void velanto::installLogPattern()
                                       "%{if-warning}W%{endif}%{if-critical}E%{endif}%{if-fatal}F%{endif} "
                                       "%{category}: %{message}"));
 }
+
+QString velanto::loggedText(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    return text.first(limit) + QStringLiteral("… (%1 characters)").arg(text.size());
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QString>
 
 // One category per area; the system's own log texts are written as they stand.
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
@@ -12,4 +13,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcController)
 namespace velanto {
 // Installs the one-line message pattern used by the program and the tools.
 void installLogPattern();
-}
+
+// Received text is logged at most this long: a device or a stray sender can
+// send any amount, and one entry must stay one readable line.
+inline constexpr qsizetype kLoggedTextLimit = 200;
+
+// `text` as it goes into a log entry: whole when it fits, else its first
+// `limit` characters, an ellipsis and the full length ("… (5000 characters)").
+QString loggedText(const QString &text, qsizetype limit = kLoggedTextLimit);
+} // namespace velanto

@@ -1,5 +1,7 @@
 #include "core/utils/udp_log_text.h"
 
+#include "core/utils/log.h"
+
 #include <QStringList>
 
 namespace velanto::UdpLogText {
@@ -22,7 +24,7 @@ QString datagram(const QByteArray &payload, const QHostAddress &sender, quint16 
     bytes.reserve(payload.size());
     for (const char byte : payload)
         bytes << QString::number(static_cast<quint8>(byte));
-    return QStringLiteral("UDP DATA --> [") + bytes.join(QStringLiteral(", ")) + QStringLiteral("] | FROM ")
+    return QStringLiteral("UDP DATA --> [") + loggedText(bytes.join(QStringLiteral(", "))) + QStringLiteral("] | FROM ")
            + addressText(sender) + u':' + QString::number(senderPort);
 }
 

@@ -84,7 +84,7 @@ QCoro::Task<QString> SocketMixin::readSync(std::shared_ptr<SocketReader> reader,
         if (!chunk)
             throw AppException(QStringLiteral("App timeout"));
         const QString text = QString::fromLatin1(*chunk);
-        qCInfo(lcSocket).noquote() << "[DBG] <<< " + text;
+        qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(text);
         co_return text;
     } catch (...) {
         failure = std::current_exception();
