@@ -13,18 +13,25 @@
 #include <QCoro/QCoroQml>
 #include <QCoro/QCoroTask>
 
+#include "composition.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
+#include "core/platform/app_router.h"
 #include "core/platform/injector.h"
+#include "core/platform/single_instance.h"
+#include "core/platform/toasts.h"
 #include "core/platform/window_manager.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/utils/log.h"
+#include "modules/startup/controllers/store_failure_controller.h"
 
 namespace velanto {
 
 namespace {
 
 const QSize kWindowSize(650, 730);
+const QUrl kShell(QStringLiteral("qrc:/qt/qml/Velanto/Main.qml"));
+const QUrl kStoreErrorPage(QStringLiteral("qrc:/qt/qml/Velanto/modules/startup/pages/StoreErrorPage.qml"));
 
 // Runs on its own, interleaved with the rest of the start-up: the window
 // appears when it is ready, whatever the shell is doing.
@@ -49,11 +56,53 @@ void prepareWindow(WindowManager *wm)
     });
 }
 
-void fail(const QString &message)
+void bringToFront(WindowManager *wm)
 {
-    qCCritical(lcApp).noquote() << message;
-    // The host's event loop is about to start; ending it ends the program.
+    if (wm->isMinimized())
+        wm->restore();
+    wm->show();
+    wm->focus();
+}
+
+void exitWithFailure()
+{
+    // The host's event loop may not run yet; ending it ends the program.
     QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(1); });
+}
+
+void loadPage(QQuickView *view, const QUrl &page, const QVariantMap &properties = {})
+{
+    view->setInitialProperties(properties);
+    view->setSource(page);
+    if (view->status() != QQuickView::Error)
+        return;
+    QStringList errors;
+    for (const QQmlError &error : view->errors())
+        errors << error.toString();
+    qCCritical(lcApp).noquote() << "Cannot load" << page.toString() << errors.join(u'\n');
+    exitWithFailure();
+}
+
+// The composition over the opened box, then the shell.
+void showShell(QQuickView *view, BoxPtr box)
+{
+    composeApplication(injector(), Services{[box] { return new BoxSettings(box); }, appRouter(), Toasts::instance()});
+    loadPage(view, kShell);
+}
+
+// The box cannot be opened: the user sees why and chooses. Keeping the file
+// aside gives an empty box, and the start-up goes on from there.
+void showStoreFailure(QQuickView *view, const QString &reason)
+{
+    auto *controller = new StoreFailureController(reason, view);
+    QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, controller] {
+        showShell(view, controller->openedBox());
+        controller->deleteLater();
+    });
+    // The program did not get to run: a failure, for whoever started it.
+    QObject::connect(controller, &StoreFailureController::quitRequested, QCoreApplication::instance(),
+                     [] { QCoreApplication::exit(1); });
+    loadPage(view, kStoreErrorPage, {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
 }
 
 QCoro::Task<void> startApplication(QPointer<QQuickView> view)
@@ -62,26 +111,20 @@ QCoro::Task<void> startApplication(QPointer<QQuickView> view)
     QGuiApplication::inputMethod()->hide();
 
     BoxPtr box;
+    std::exception_ptr failure;
     try {
         box = co_await BoxUtils::init();
-    } catch (const std::exception &e) {
-        fail(QStringLiteral("Cannot open the application box: %1").arg(QString::fromUtf8(e.what())));
-        co_return;
+    } catch (...) {
+        failure = std::current_exception();
     }
-
-    // The registry's first use: its set-up registers the controllers first.
-    injector().registerLazySingleton<SettingsContract>([box] { return new BoxSettings(box); });
-    injector().commit();
-
     if (!view)
         co_return;
-    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velanto/Main.qml")));
-    if (view->status() == QQuickView::Error) {
-        QStringList errors;
-        for (const QQmlError &error : view->errors())
-            errors << error.toString();
-        fail(QStringLiteral("Cannot load the shell: %1").arg(errors.join(u'\n')));
+    if (failure) {
+        qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
+        showStoreFailure(view, StoreFailureController::reasonOf(failure));
+        co_return;
     }
+    showShell(view, box);
 }
 
 } // namespace
@@ -92,8 +135,18 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
 {
     using namespace velanto;
     if (!context || !context->view || !context->windowManager)
-        return 1;
+        return int(EntryResult::Failed);
     installLogPattern();
+
+    // Before the box: a second start on the same data would only fail on its lock.
+    auto *instance = new SingleInstance(BoxUtils::documentsDirectory(), QCoreApplication::instance());
+    if (instance->claim() == SingleInstance::Claim::HandedOver) {
+        delete instance;
+        return int(EntryResult::HandedOver);
+    }
+    WindowManager *wm = context->windowManager;
+    QObject::connect(instance, &SingleInstance::showRequested, instance, [wm] { bringToFront(wm); });
+
     // Before any control is loaded: the style cannot change afterwards.
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -101,7 +154,7 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     // Screens wait for controller tasks with .then().
     QCoro::Qml::registerTypes();
 
-    prepareWindow(context->windowManager);
+    prepareWindow(wm);
     startApplication(context->view);
-    return 0;
+    return int(EntryResult::Run);
 }

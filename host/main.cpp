@@ -54,8 +54,16 @@ int main(int argc, char **argv)
     // this host provides.
     QtWindowManager windowManager(view.get());
     velanto::HostContext context{view.get(), &windowManager, argc, argv};
-    if (entry(&context) != 0)
+    switch (static_cast<velanto::EntryResult>(entry(&context))) {
+    case velanto::EntryResult::Run:
+        break;
+    case velanto::EntryResult::HandedOver:
+        // The program already running on the same data shows its window instead.
+        WindowsHost::uninitializeCom();
+        return 0;
+    default:
         return failToCreateView();
+    }
 
     // Ends when the window is closed (the last window), or when the library
     // gives up during start-up.

@@ -63,11 +63,7 @@ public:
         if (!documents->isValid())
             return false;
         qputenv("VELANTO_DOCUMENTS_DIR", documents->path().toUtf8());
-        // The stored layouts are registered once per process; later tests only open the box.
-        static bool layoutsRegistered = false;
-        store = std::make_unique<velanto::BoxSettings>(
-            awaitTask(layoutsRegistered ? velanto::BoxUtils::loadBox() : velanto::BoxUtils::init()));
-        layoutsRegistered = true;
+        store = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::init()));
         awaitTask(store->saveProjects({velanto::ProjectModel(kProjectId, QStringLiteral("Casa"), devices)}));
         settings = std::make_unique<CountingSettings>(store.get());
         monitor = std::make_unique<velanto::DeviceMonitorController>(settings.get(), port);

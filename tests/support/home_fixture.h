@@ -88,12 +88,7 @@ public:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         qputenv("VELANTO_DOCUMENTS_DIR", m_dir->path().toUtf8());
-        if (!s_layoutsRegistered) {
-            settings = std::make_unique<velanto::BoxSettings>(test::awaitTask(velanto::BoxUtils::init()));
-            s_layoutsRegistered = true;
-        } else {
-            settings = std::make_unique<velanto::BoxSettings>(test::awaitTask(velanto::BoxUtils::loadBox()));
-        }
+        settings = std::make_unique<velanto::BoxSettings>(test::awaitTask(velanto::BoxUtils::init()));
         simulator = std::make_unique<velanto::devicesim::DeviceSimulator>();
         const QStringList deviceOptions{QStringLiteral(",RA4z4,master"), QStringLiteral(",RE8r8,slave"),
                                 QStringLiteral(",RA4z4,slave")};
@@ -200,7 +195,6 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    static inline bool s_layoutsRegistered = false;
 };
 
 } // namespace testsupport

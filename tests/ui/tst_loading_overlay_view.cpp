@@ -7,7 +7,9 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
+#include "composition.h"
 #include "core/interactor/controllers/base_controller.h"
+#include "core/platform/app_router.h"
 #include "core/platform/injector.h"
 #include "core/platform/toasts.h"
 #include "core/theme/bundled_fonts.h"
@@ -48,8 +50,8 @@ void tst_loading_overlay_view::initTestCase()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     BundledFonts::load();
-    injector().registerLazySingleton<SettingsContract>([] { return new test::MemorySettings; });
-    injector().commit();
+    composeApplication(injector(),
+                       Services{[] { return new test::MemorySettings; }, appRouter(), Toasts::instance()});
 }
 
 QQuickItem *tst_loading_overlay_view::showPage()

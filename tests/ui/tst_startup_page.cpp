@@ -5,10 +5,12 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
+#include "composition.h"
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/app_router.h"
 #include "core/platform/injector.h"
 #include "core/platform/router.h"
+#include "core/platform/toasts.h"
 #include "core/theme/bundled_fonts.h"
 #include "support/await_task.h"
 #include "support/memory_settings.h"
@@ -34,8 +36,7 @@ void tst_startup_page::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     BundledFonts::load();
     m_settings = new test::MemorySettings;
-    injector().registerLazySingleton<SettingsContract>([this] { return m_settings; });
-    injector().commit();
+    composeApplication(injector(), Services{[this] { return m_settings; }, appRouter(), Toasts::instance()});
 }
 
 void tst_startup_page::decision_data()

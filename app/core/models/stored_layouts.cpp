@@ -244,30 +244,39 @@ protected:
 
 void registerStoredLayouts(BoxStore &store)
 {
+    // A layout already bound under its own number is kept, so whoever opens the
+    // store need not know whether someone in the process registered first; a
+    // different layout on a bound number still fails.
+    const auto registerOnce = [&store](std::shared_ptr<const TypeAdapter> layout) {
+        const TypeAdapter *bound = store.registry().adapterForTypeId(layout->typeId());
+        if (bound && bound->typeName() == layout->typeName())
+            return;
+        store.registerAdapter(std::move(layout));
+    };
     // In type-number order.
-    store.registerAdapter(std::make_shared<ChannelLayout>());
-    store.registerAdapter(std::make_shared<DeviceLayout>());
-    store.registerAdapter(std::make_shared<EqualizerLayout>());
-    store.registerAdapter(std::make_shared<FrequencyLayout>());
-    store.registerAdapter(std::make_shared<ProjectLayout>());
-    store.registerAdapter(std::make_shared<GroupLayout>());
-    store.registerAdapter(std::make_shared<ZoneLayout>());
-    store.registerAdapter(std::make_shared<WrapperLayout>());
+    registerOnce(std::make_shared<ChannelLayout>());
+    registerOnce(std::make_shared<DeviceLayout>());
+    registerOnce(std::make_shared<EqualizerLayout>());
+    registerOnce(std::make_shared<FrequencyLayout>());
+    registerOnce(std::make_shared<ProjectLayout>());
+    registerOnce(std::make_shared<GroupLayout>());
+    registerOnce(std::make_shared<ZoneLayout>());
+    registerOnce(std::make_shared<WrapperLayout>());
     // Unknown codes read as the first value: an older or newer file never fails on them.
-    store.registerAdapter(std::make_shared<EnumLayout<DeviceType>>(
+    registerOnce(std::make_shared<EnumLayout<DeviceType>>(
         8, QStringLiteral("DeviceType"),
         QList<EnumLayout<DeviceType>::Value>{{DeviceType::master, 0, "master"}, {DeviceType::slave, 1, "slave"}},
         DeviceType::master));
-    store.registerAdapter(std::make_shared<EnumLayout<MonoSide>>(
+    registerOnce(std::make_shared<EnumLayout<MonoSide>>(
         9, QStringLiteral("MonoSide"),
         QList<EnumLayout<MonoSide>::Value>{
             {MonoSide::undefined, 0, "undefined"}, {MonoSide::left, 1, "left"}, {MonoSide::right, 2, "right"}},
         MonoSide::undefined));
-    store.registerAdapter(std::make_shared<EnumLayout<ZoneMode>>(
+    registerOnce(std::make_shared<EnumLayout<ZoneMode>>(
         10, QStringLiteral("ZoneMode"),
         QList<EnumLayout<ZoneMode>::Value>{{ZoneMode::stereo, 0, "stereo"}, {ZoneMode::mono, 1, "mono"}},
         ZoneMode::stereo));
-    store.registerAdapter(std::make_shared<MonoZonesLayout>());
+    registerOnce(std::make_shared<MonoZonesLayout>());
 }
 
 } // namespace velanto

@@ -15,6 +15,13 @@ struct HostContext {
     char **argv = nullptr;
 };
 
+// What the entry point asks of the host.
+enum class EntryResult : int {
+    Run = 0,        // run the event loop: the library has started
+    Failed = 1,     // nothing can be shown
+    HandedOver = 2, // a program already running on the same data shows its window; end with status 0
+};
+
 } // namespace velanto
 
 // Resolved by name by the host after it loads the library.

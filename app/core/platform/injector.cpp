@@ -68,6 +68,12 @@ void *Injector::resolve(std::type_index key, Lifetime *lifetime)
     return instanceOf(it->second);
 }
 
+Injector &injector()
+{
+    static Injector registry;
+    return registry;
+}
+
 QObject *Injector::getByName(const QString &typeName, Lifetime *lifetime)
 {
     auto it = m_names.find(typeName);

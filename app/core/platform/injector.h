@@ -110,8 +110,9 @@ private:
     bool m_committed = false;
 };
 
-// The application-wide registry, made on first use; its set-up callback
-// registers the controllers before anything else can.
+// The application-wide registry, made empty on first use. The program's
+// composition root fills and commits it at start-up; screens and QML look
+// their controllers up in it.
 Injector &injector();
 
 } // namespace velanto

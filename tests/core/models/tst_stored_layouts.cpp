@@ -3,6 +3,7 @@
 #include "core/box/binary_reader.h"
 #include "core/box/binary_writer.h"
 #include "core/box/box_store.h"
+#include "core/box/enum_adapter.h"
 #include "core/models/project_model.h"
 #include "core/models/stored_layouts.h"
 #include "core/utils/app_exception.h"
@@ -175,6 +176,22 @@ private slots:
     {
         const DeviceModel d = DeviceModel::builder({.channels = QList<ChannelModel>{}, .zoneCount = 0});
         QVERIFY(encode(QVariant::fromValue(d)).endsWith(QByteArray::fromHex("0b0a00000000")));
+    }
+
+    // Every opener of the store registers the layouts; a second run must keep
+    // what is bound, yet a different layout on a bound number still fails.
+    void registeringAgainKeepsTheLayouts()
+    {
+        BoxStore again;
+        registerStoredLayouts(again);
+        const QList<const TypeAdapter *> first = again.registry().adapters();
+        registerStoredLayouts(again);
+        QCOMPARE(again.registry().adapters(), first);
+        QCOMPARE(first.size(), store.registry().adapters().size());
+
+        using Other = EnumLayout<ZoneMode>;
+        QVERIFY_THROWS_EXCEPTION(AppException, again.registerAdapter(std::make_shared<Other>(
+                                                   0, QStringLiteral("Other"), QList<Other::Value>{}, ZoneMode::stereo)));
     }
 };
 

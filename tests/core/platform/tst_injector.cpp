@@ -4,7 +4,10 @@
 
 #include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/controllers/loading_overlay_controller.h"
+#include "composition.h"
 #include "core/platform/injector.h"
+#include "core/platform/router.h"
+#include "core/platform/toasts.h"
 #include "modules/configs/controllers/configs_page_controller.h"
 #include "modules/configs/controllers/device_configuration_page_controller.h"
 #include "modules/home/controllers/home_page_controller.h"
@@ -32,6 +35,7 @@ private slots:
     void refusesTwiceAndAfterCommit();
     void unknownTypeFails();
     void applicationComposition();
+    void applicationRegistryStartsEmpty();
 };
 
 void tst_injector::lifetimes_data()
@@ -102,34 +106,48 @@ void tst_injector::unknownTypeFails()
 
 void tst_injector::applicationComposition()
 {
+    // The program's own composition over a registry of this test's own: no
+    // state is shared with any other test.
+    Router router;
+    Toasts toasts(nullptr);
+    Injector registry; // after what its controllers use: it goes first
     auto *settings = new test::MemorySettings;
-    injector().registerLazySingleton<SettingsContract>([settings] { return settings; });
-    injector().commit();
+    composeApplication(registry, Services{[settings] { return settings; }, &router, &toasts});
+    QVERIFY(registry.isCommitted());
 
-    QCOMPARE(injector().get<SettingsContract>(), settings);
-    QVERIFY(injector().get<DeviceMonitorController>() != nullptr);
-    QCOMPARE(injector().get<DeviceMonitorController>(), injector().get<DeviceMonitorController>());
+    QCOMPARE(registry.get<SettingsContract>(), settings);
+    QVERIFY(registry.get<DeviceMonitorController>() != nullptr);
+    QCOMPARE(registry.get<DeviceMonitorController>(), registry.get<DeviceMonitorController>());
 
-    auto *home = injector().get<HomePageController>();
-    QCOMPARE(injector().get<HomePageController>(), home);
-    QCOMPARE(injector().getByName(QStringLiteral("HomePageController")), home);
-    QCOMPARE(injector().get<DeviceConfigurationPageController>(),
-             injector().get<DeviceConfigurationPageController>());
+    auto *home = registry.get<HomePageController>();
+    QCOMPARE(registry.get<HomePageController>(), home);
+    QCOMPARE(registry.getByName(QStringLiteral("HomePageController")), home);
+    QCOMPARE(registry.get<DeviceConfigurationPageController>(), registry.get<DeviceConfigurationPageController>());
 
-    std::unique_ptr<ScannerPageController> scannerA(injector().get<ScannerPageController>());
-    std::unique_ptr<ScannerPageController> scannerB(injector().get<ScannerPageController>());
+    std::unique_ptr<ScannerPageController> scannerA(registry.get<ScannerPageController>());
+    std::unique_ptr<ScannerPageController> scannerB(registry.get<ScannerPageController>());
     QVERIFY(scannerA && scannerB);
     QVERIFY(scannerA.get() != scannerB.get());
-    std::unique_ptr<ConfigsPageController> configsA(injector().get<ConfigsPageController>());
-    std::unique_ptr<ConfigsPageController> configsB(injector().get<ConfigsPageController>());
+    std::unique_ptr<ConfigsPageController> configsA(registry.get<ConfigsPageController>());
+    std::unique_ptr<ConfigsPageController> configsB(registry.get<ConfigsPageController>());
     QVERIFY(configsA.get() != configsB.get());
-    std::unique_ptr<LoadingOverlayController> overlayA(injector().get<LoadingOverlayController>());
-    std::unique_ptr<LoadingOverlayController> overlayB(injector().get<LoadingOverlayController>());
+    std::unique_ptr<LoadingOverlayController> overlayA(registry.get<LoadingOverlayController>());
+    std::unique_ptr<LoadingOverlayController> overlayB(registry.get<LoadingOverlayController>());
     QVERIFY(overlayA.get() != overlayB.get());
 
-    QVERIFY_THROWS_EXCEPTION(AppException, injector().registerLazySingleton<SettingsContract>([settings] {
+    // Composed once: the store cannot be swapped afterwards.
+    QVERIFY_THROWS_EXCEPTION(AppException, registry.registerLazySingleton<SettingsContract>([settings] {
         return settings;
     }));
+}
+
+void tst_injector::applicationRegistryStartsEmpty()
+{
+    // What the registry holds is the composition's doing alone: nothing is
+    // registered behind its back on first use.
+    QVERIFY(!injector().isCommitted());
+    QVERIFY(!injector().contains(QStringLiteral("HomePageController")));
+    QVERIFY(!injector().contains(QStringLiteral("DeviceMonitorController")));
 }
 
 QTEST_GUILESS_MAIN(tst_injector)

@@ -1,11 +1,42 @@
 #include "core/interactor/utils/box_utils.h"
 
+#include "core/box/box_lock_file.h"
 #include "core/box/box_store.h"
 #include "core/models/stored_layouts.h"
+#include "core/utils/app_exception.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace velanto::BoxUtils {
+
+namespace {
+
+// The stem "<dir>/orvana_db.damaged-<stamp>" that neither a box file nor a
+// compaction file uses yet: two failures within one second keep both files.
+QString freeDamagedStem(const QString &base, const QDateTime &when)
+{
+    const QString stamped = base + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString stem = stamped;
+    for (int n = 2; QFile::exists(stem + QLatin1String(BoxStore::BoxFileExtension))
+                    || QFile::exists(stem + QLatin1String(BoxStore::CompactionFileExtension));
+         ++n)
+        stem = stamped + u'-' + QString::number(n);
+    return stem;
+}
+
+void moveAside(const QString &from, const QString &to)
+{
+    if (!QFile::exists(from))
+        return;
+    QFile file(from);
+    if (!file.rename(to))
+        throw AppException(QStringLiteral("Não foi possível guardar o arquivo danificado %1: %2")
+                               .arg(QDir::toNativeSeparators(from), file.errorString()));
+}
+
+} // namespace
 
 QString documentsDirectory()
 {
@@ -45,6 +76,35 @@ QCoro::Task<void> closeBoxTmp()
 {
     if (BoxStore::instance().isBoxOpen(kSharedBox))
         co_await BoxStore::instance().closeAll();
+}
+
+QCoro::Task<KeptAside> keepDamagedAsideAndLoad(QDateTime when)
+{
+    co_await closeBox();
+    BoxStore &store = BoxStore::instance();
+    store.setHomeDirectory(documentsDirectory());
+    if (!QDir().mkpath(store.homeDirectory()))
+        throw AppException(QStringLiteral("Cannot create the box directory %1.").arg(store.homeDirectory()));
+    const QString base = store.homeDirectory() + u'/' + kAppBox;
+
+    KeptAside kept;
+    {
+        // Held while the files move, as an open does: the files of a box that
+        // another process has open are that process's, and stay where they are.
+        BoxLockFile lock;
+        lock.acquire(base + QLatin1String(BoxStore::LockFileExtension));
+        const QString stem = freeDamagedStem(base, when);
+        const QString boxFile = base + QLatin1String(BoxStore::BoxFileExtension);
+        if (QFile::exists(boxFile))
+            kept.keptAs = stem + QLatin1String(BoxStore::BoxFileExtension);
+        moveAside(boxFile, stem + QLatin1String(BoxStore::BoxFileExtension));
+        // A compaction file would otherwise become the new box file at the open.
+        moveAside(base + QLatin1String(BoxStore::CompactionFileExtension),
+                  stem + QLatin1String(BoxStore::CompactionFileExtension));
+        lock.release();
+    }
+    kept.box = co_await store.openBox(kAppBox);
+    co_return kept;
 }
 
 } // namespace velanto::BoxUtils

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include "core/box/box.h"
@@ -21,5 +22,17 @@ QCoro::Task<BoxPtr> loadBoxTmp();
 // Each tests one box but closes every open box of the store.
 QCoro::Task<void> closeBox();
 QCoro::Task<void> closeBoxTmp();
+
+struct KeptAside {
+    BoxPtr box;     // the new, empty application box, open
+    QString keptAs; // where the damaged box file is now; empty when there was none
+};
+
+// For an application box that cannot be opened: renames its file (and a
+// compaction file, if one is there) beside it, as
+// "orvana_db.damaged-<yyyyMMdd-HHmmss>.box", then opens a new, empty
+// application box. Nothing is deleted. Fails, having moved nothing, when
+// another process has the box open.
+QCoro::Task<KeptAside> keepDamagedAsideAndLoad(QDateTime when);
 
 } // namespace velanto::BoxUtils
