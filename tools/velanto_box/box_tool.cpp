@@ -34,13 +34,15 @@ bool readFile(const QString &path, QByteArray &data)
 QCoro::Task<QString> writeBox(BoxStore &store, const QList<QPair<BoxKey, QVariant>> &entries)
 {
     try {
-        BoxPtr box = co_await store.openBox(QStringLiteral("load"));
+        QCoro::Task<BoxPtr> opening = store.openBox(QStringLiteral("load"));
+        BoxPtr box = co_await opening;
         std::vector<QCoro::Task<void>> writes;
         for (const auto &entry : entries)
             writes.push_back(box->put(entry.first, entry.second));
         for (auto &write : writes)
             co_await write;
-        co_await box->close();
+        QCoro::Task<void> closing = box->close();
+        co_await closing;
     } catch (const AppException &error) {
         co_return error.message();
     }
