@@ -10,6 +10,8 @@ import Velanto
 Page {
     id: page
     objectName: "StoreErrorPage"
+    // The keyboard starts on the first choice.
+    focus: true
 
     required property StoreFailureController controller
     readonly property bool working: controller.state.isLoading
