@@ -1,5 +1,6 @@
 // Applying one full state sync of three eight-zone devices (the four "ZALL"
-// replies of each) from the received texts to the stored project.
+// replies of each) from the received texts to the stored project: reading
+// the lines, merging them into the project and queueing its write.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -9,8 +10,8 @@
 #include "support/await_task.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
-#include "core/platform/router.h"
-#include "modules/home/controllers/home_page_controller.h"
+#include "core/models/reply_merge.h"
+#include "core/utils/qz_reply_parser.h"
 
 using namespace velanto;
 
@@ -45,12 +46,9 @@ QStringList replies(int device, int round)
 
 void BM_ApplyFullSync(benchmark::State &state)
 {
-    // The library runs this function several times; the layouts are registered once.
-    static bool registered = false;
     QTemporaryDir dir;
     qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
-    BoxSettings settings(test::awaitTask(registered ? BoxUtils::loadBox() : BoxUtils::init()));
-    registered = true;
+    BoxSettings settings(test::awaitTask(BoxUtils::init()));
     QList<DeviceModel> devices;
     for (int i = 0; i < 3; ++i)
         devices.append(DeviceModel::builder({.ip = QStringLiteral("127.0.0.%1").arg(190 + i),
@@ -62,8 +60,8 @@ void BM_ApplyFullSync(benchmark::State &state)
                                              .serialNumber = QStringLiteral("SN%1").arg(i),
                                              .type = i == 0 ? DeviceType::master : DeviceType::slave}));
     test::awaitTask(settings.saveProjects({ProjectModel(QStringLiteral("P1"), QStringLiteral("Casa"), devices)}));
-    Router router;
-    HomePageController controller(&settings, &router);
+    ProjectModel project = settings.projects().first();
+    QList<EqualizerModel> presets = equalizerPresets();
 
     QList<QStringList> rounds;
     for (int round = 0; round < 2; ++round) {
@@ -75,8 +73,13 @@ void BM_ApplyFullSync(benchmark::State &state)
     int round = 0;
     for (auto _ : state) {
         // Alternate values so that every text changes the project.
-        for (const QString &text : rounds.at(round))
-            controller._handleAsyncResponse(text);
+        for (const QString &text : rounds.at(round)) {
+            const ReplyMerge merge = mergeReplies(project, QzCmdBuilder::parseResponse(text), presets);
+            project = merge.project;
+            presets = merge.presets;
+            // Dropped: the write completes in the pause below.
+            QCoro::Task<void> write = settings.saveProject(project);
+        }
         round ^= 1;
         state.PauseTiming();
         // Let the store write its frames outside the measured part.

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "support/home_fixture.h"
+#include "support/silent_listener.h"
 
 #include "core/extensions/socket_connection_ext.h"
 #include "core/utils/qz_cmd_builder.h"
@@ -226,6 +227,43 @@ private slots:
         test::awaitTask(std::move(probe));
         QCOMPARE(f->liveZone(2, QStringLiteral("Z3"))->volume(), 61);
         QCOMPARE(HomeFixture::zoneOf(f->storedProject(), 2, QStringLiteral("Z3"))->volume(), 61);
+    }
+
+    // Quitting while an offline device is being dialled: the controller goes
+    // away under the wait, which must then end without touching it.
+    void deletedWhileDiallingIsNeverTouchedAgain()
+    {
+        QVERIFY(f->start(kBase, 1));
+        SilentListener silent(HomeFixture::address(kBase + 3), c().port());
+        QVERIFY(silent.isListening());
+        QCoro::Task<void> opening = c().openSocketConnections();
+        QTRY_COMPARE_WITH_TIMEOUT(f->devices[0].sim->connectionCount(), 1, kWait);
+        QTest::qWait(50); // let the second dial start
+        f->controller.reset();
+        test::awaitTask(std::move(opening), kWait);
+        QCOMPARE(log->count("[DBG] Error to open socket on ["), 0);
+    }
+
+    // Sharing and import close the store while devices keep sending.
+    void writesWhileTheStoreIsClosedFailCleanly()
+    {
+        QVERIFY(f->start(kBase));
+        open();
+        test::awaitTask(BoxUtils::closeBox());
+        f->devices[2].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z2"), QStringLiteral("17")});
+        QTRY_COMPARE_WITH_TIMEOUT(f->liveZone(2, QStringLiteral("Z2"))->volume(), 17, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(f->sawError(QStringLiteral("Erro ao salvar os dados")), kWait);
+        QVERIFY(log->count("Erro ao salvar os dados --> Exception: Box has already been closed.") >= 1);
+        QVERIFY(listening(2));
+
+        // Opened again: the next write stores the whole project, the change
+        // made while it was closed included.
+        f->settings->updateReference(test::awaitTask(BoxUtils::loadBox()));
+        f->devices[0].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z1"), QStringLiteral("23")});
+        QTRY_COMPARE_WITH_TIMEOUT(f->liveZone(0, QStringLiteral("Z1"))->volume(), 23, kWait);
+        const ProjectModel stored = f->storedProject();
+        QCOMPARE(HomeFixture::zoneOf(stored, 2, QStringLiteral("Z2"))->volume(), 17);
+        QCOMPARE(HomeFixture::zoneOf(stored, 0, QStringLiteral("Z1"))->volume(), 23);
     }
 
     void lastDeviceRemovedElsewhereLeadsToConfigs()

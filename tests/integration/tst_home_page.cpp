@@ -6,8 +6,10 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include "support/home_fixture.h"
+#include "support/quick_items.h"
 
 using namespace velanto;
 using namespace testsupport;
@@ -19,6 +21,27 @@ constexpr int kWait = 8000;
 
 class tst_home_page : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<QQmlEngine> engine;
+
+    std::unique_ptr<QObject> createPage(HomeFixture &f)
+    {
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(engine.get());
+        component.setData("import Velanto\nHomePage {}", QUrl());
+        if (!component.isReady())
+            qWarning() << component.errorString();
+        return std::unique_ptr<QObject>(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue(f.controller.get())}}));
+    }
+
+    static QQuickItem *row(QQuickItem *list, int index)
+    {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    }
 
 private slots:
     void initTestCase() { QCoro::Qml::registerTypes(); }
@@ -52,6 +75,54 @@ private slots:
         page->setProperty("fullyVisible", false);
         QVERIFY(!f.controller->homePageVisible());
         QCOMPARE(f.controller->connections().size(), 0);
+    }
+
+    // The slider under the user's pointer stays where the user holds it while
+    // replies for its zone and for another zone arrive; let go, it shows the
+    // controller's value.
+    void heldSliderSurvivesRepliesAndFollowsOnRelease()
+    {
+        HomeFixture f;
+        QVERIFY(f.start(kBase));
+        QQuickWindow window;
+        window.resize(600, 900);
+        std::unique_ptr<QObject> page = createPage(f);
+        QVERIFY(page);
+        auto *pageItem = qobject_cast<QQuickItem *>(page.get());
+        pageItem->setParentItem(window.contentItem());
+        pageItem->setSize(QSizeF(600, 900));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->setProperty("fullyVisible", true);
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->connections().size(), 3, kWait);
+
+        auto *list = test::findItem(pageItem, QStringLiteral("zoneList"));
+        QVERIFY(list);
+        // Rows 0 and 1: the master's Z1 and Z2.
+        QTRY_VERIFY_WITH_TIMEOUT(row(list, 1), kWait);
+        QPointer<QQuickItem> slider = test::findItem(row(list, 0), QStringLiteral("zoneVolume"));
+        QQuickItem *otherVolume = test::findItem(row(list, 1), QStringLiteral("zoneVolumeText"));
+        QVERIFY(slider && otherVolume);
+
+        const QPoint start = slider->mapToScene(QPointF(slider->width() * 0.3, slider->height() / 2)).toPoint();
+        const QPoint end = slider->mapToScene(QPointF(slider->width() * 0.7, slider->height() / 2)).toPoint();
+        QTest::mousePress(&window, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(&window, start + (end - start) * step / 4);
+        QVERIFY(slider->property("pressed").toBool());
+        const double held = slider->property("value").toDouble();
+        QVERIFY(held > 40 && held < 100);
+
+        f.devices[0].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z1"), QStringLiteral("5")});
+        f.devices[0].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z2"), QStringLiteral("9")});
+        QTRY_COMPARE_WITH_TIMEOUT(otherVolume->property("text").toString(), QStringLiteral("9"), kWait);
+        QVERIFY2(slider, "the held row was recreated");
+        QCOMPARE(test::findItem(row(list, 0), QStringLiteral("zoneVolume")), slider.data());
+        QCOMPARE(slider->property("value").toDouble(), held);
+
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, end);
+        QTRY_COMPARE_WITH_TIMEOUT(slider->property("value").toInt(),
+                                  f.listedZone(0, QStringLiteral("Z1"))->volume(), kWait);
     }
 };
 

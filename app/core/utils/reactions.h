@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/utils/boundary.h"
+
 namespace velanto {
 
 // Undoes one reaction; may be empty.
@@ -14,12 +16,14 @@ using Disposer = std::function<void()>;
 // Runs `effect` once now and again after every change of any of `sources`
 // (observable values: Q_OBJECT_BINDABLE_PROPERTY / QProperty bindables).
 // An equal write changes nothing, so it runs nothing. The returned disposer
-// detaches the effect; calling it twice is harmless.
+// detaches the effect; calling it twice is harmless. The effect runs inside a
+// property write of someone else's: a failure is logged, never passed on.
 template <typename... Bindables>
 Disposer react(std::function<void()> effect, Bindables... sources)
 {
     auto notifiers = std::make_shared<std::vector<QPropertyNotifier>>();
-    auto shared = std::make_shared<std::function<void()>>(std::move(effect));
+    auto shared = std::make_shared<std::function<void()>>(
+        [effect = std::move(effect)] { guarded("reaction", effect); });
     (notifiers->push_back(QUntypedBindable(sources).addNotifier([shared] { (*shared)(); })), ...);
     (*shared)();
     return [notifiers] { notifiers->clear(); };

@@ -36,6 +36,21 @@ void BaseController::setError(std::exception_ptr exception)
                                        << "\n" + currentStackTrace();
 }
 
+void BaseController::reportWrite(QCoro::Task<void> write)
+{
+    // Detached on purpose: the coroutine owns the write and ends by itself.
+    [](QPointer<BaseController> self, QCoro::Task<void> pending) -> QCoro::Task<void> {
+        try {
+            co_await std::move(pending);
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            qCWarning(lcController).noquote() << "Erro ao salvar os dados --> " + failureText(failure);
+            if (self)
+                self->setError(AppException(QStringLiteral("Erro ao salvar os dados")));
+        }
+    }(QPointer<BaseController>(this), std::move(write));
+}
+
 void BaseController::registerReactions(const QString &owner, QList<Disposer> disposers)
 {
     m_reactions.insert(owner, std::move(disposers));

@@ -46,6 +46,11 @@ public:
     Q_INVOKABLE void setError(const velanto::AppException &exception);
     void setError(std::exception_ptr exception);
 
+    // For a store write nobody waits for: a failure is logged and becomes the
+    // page's error state ("Erro ao salvar os dados"); nothing else is undone,
+    // and the next write of the list writes all of it again.
+    void reportWrite(QCoro::Task<void> write);
+
     // Stores the disposers of reactions attached under `owner`, replacing the
     // list stored earlier for that owner.
     void registerReactions(const QString &owner, QList<Disposer> disposers);
@@ -71,6 +76,16 @@ private:
     int m_nextListener = 0;
 };
 
+// On co_await and GCC 12: GCC 12 destroys a lambda's closure object twice when
+// the lambda expression is written inside the operand of a co_await, as in
+// `co_await run<void>([self] () -> QCoro::Task<void> { … })`: the lambda
+// becomes the std::function argument and its captures are destroyed once at
+// the end of the full expression and once more when the coroutine frame goes.
+// Other temporaries of the operand (a QString argument, the awaited Task) are
+// destroyed once. So a lambda is never written inside a co_await: an
+// operation that only hands on `run`'s task returns it from a plain
+// function, and where the result is awaited the task is bound to a variable
+// first and awaited with std::move.
 template <typename T>
 QCoro::Task<T> BaseController::run(std::function<QCoro::Task<T>()> action, bool setError)
 {

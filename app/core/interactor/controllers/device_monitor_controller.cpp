@@ -9,7 +9,9 @@
 
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/utils/datagram_data_parser.h"
+#include "core/utils/boundary.h"
 #include "core/utils/log.h"
+#include "core/utils/task_failure.h"
 #include "core/utils/udp_log_text.h"
 
 namespace velanto {
@@ -173,8 +175,10 @@ void DeviceMonitorController::_endWindow(QUdpSocket *socket, bool updateActives)
     QObject::disconnect(socket, nullptr, this, nullptr);
     forgetSocket(socket);
     socket->deleteLater();
+    // Called from the socket's own state change: a store that cannot be
+    // read (closed for an import) must not end the program.
     if (updateActives)
-        _updateActives();
+        guarded("_updateActives", [this] { _updateActives(); });
     m_seenSerials.clear();
 }
 
@@ -187,7 +191,8 @@ void DeviceMonitorController::_refreshDevice(const QString &firmware, const QStr
         return;
     if (stored->ip() == ip && stored->version() == firmware)
         return;
-    m_settings->saveDevice(stored->copyWith({.ip = ip, .version = firmware}));
+    settle(m_settings->saveDevice(stored->copyWith({.ip = ip, .version = firmware})), lcMonitor(),
+           _logPrefix() + QStringLiteral("saveDevice"));
     m_monitorHasStateChanges.setValue(true);
 }
 
@@ -198,7 +203,8 @@ void DeviceMonitorController::_updateActives()
         const bool online = m_seenSerials.contains(device.serialNumber());
         if (online == device.active())
             continue;
-        m_settings->saveDevice(device.copyWith({.active = online}));
+        settle(m_settings->saveDevice(device.copyWith({.active = online})), lcMonitor(),
+               _logPrefix() + QStringLiteral("saveDevice"));
         m_monitorHasStateChanges.setValue(true);
     }
 }

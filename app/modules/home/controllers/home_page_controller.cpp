@@ -6,6 +6,8 @@
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/router.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/boundary.h"
+#include "core/utils/task_failure.h"
 #include "core/utils/log.h"
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/reactions.h"
@@ -27,7 +29,11 @@ QString boolText(bool value)
 
 HomePageController::HomePageController(SettingsContract *settings, Router *router, QObject *parent)
     : BaseController(PageState::initial(), parent), SocketMixin(this), m_settings(settings), m_router(router),
-      m_debouncer(200, this)
+      m_debouncer(200, this),
+      m_zoneList(RecordListModel::of<ZoneModel>(&HomePageController::zoneKey, this)),
+      m_filteredZoneList(RecordListModel::of<ZoneModel>(&HomePageController::zoneKey, this)),
+      m_projectList(RecordListModel::of<ProjectModel>([](const ProjectModel &p) { return p.id(); }, this)),
+      m_presetList(RecordListModel::of<EqualizerModel>([](const EqualizerModel &e) { return e.name(); }, this))
 {
     m_presets.setValue(equalizerPresets());
     setExchangeInProgress(false);
@@ -93,7 +99,7 @@ void HomePageController::registerOwnReactions()
             for (const DeviceModel &device : project.devices())
                 zones += ZoneListExt::grouped(device.zones(), device.groups());
             m_projectZones.setValue(zones);
-            m_settings->setLastProjectId(project.id());
+            reportWrite(m_settings->setLastProjectId(project.id()));
         },
         bindableCurrentProject());
     reactions << react(
@@ -106,6 +112,11 @@ void HomePageController::registerOwnReactions()
             m_projectZonesFiltered.setValue(filtered);
         },
         bindableProjectZones(), bindableSearchText());
+    reactions << react([this] { m_zoneList->setRecords(m_projectZones.value()); }, bindableProjectZones());
+    reactions << react([this] { m_filteredZoneList->setRecords(m_projectZonesFiltered.value()); },
+                       bindableProjectZonesFiltered());
+    reactions << react([this] { m_projectList->setRecords(m_projects.value()); }, bindableProjects());
+    reactions << react([this] { m_presetList->setRecords(m_presets.value()); }, bindablePresets());
     registerReactions(kOwner, reactions);
 }
 
@@ -155,6 +166,10 @@ QCoro::Task<void> HomePageController::openSocketConnections()
         } catch (...) {
             failure = std::current_exception();
         }
+        // The wait may have ended because the controller went away (its
+        // sockets are its children): then nothing of it may be touched.
+        if (!self)
+            co_return;
         if (failure) {
             qCDebug(lcController).noquote() << "[DBG] Error to open socket on [" + ip + "]";
             if (const auto same = _getDeviceInProject({}, device.macAddress()))
@@ -170,14 +185,16 @@ void HomePageController::_listen(const QString &ip, std::function<void()> errorC
     QPointer<HomePageController> self(this);
     auto onData = [self](const QString &text) {
         if (self)
-            self->_handleAsyncResponse(text);
+            guarded("_handleAsyncResponse", [&] { self->_handleAsyncResponse(text); });
     };
     auto onError = [self, errorCalback](const QString &message, const QString &from) {
         if (!self)
             return;
-        self->_handleSocketError(message, from);
-        if (errorCalback)
-            errorCalback();
+        guarded("_handleSocketError", [&] {
+            self->_handleSocketError(message, from);
+            if (errorCalback)
+                errorCalback();
+        });
     };
     if (ip.isEmpty())
         Ext::listenAll(connections(), onData, onError);
@@ -187,14 +204,18 @@ void HomePageController::_listen(const QString &ip, std::function<void()> errorC
 
 void HomePageController::closeConnections()
 {
-    Ext::cancelAll(connections());
+    guarded("closeConnections", [&] { Ext::cancelAll(connections()); });
+}
+
+QString HomePageController::zoneKey(const ZoneModel &zone)
+{
+    return zone.deviceSerial() + u'/' + zone.id();
 }
 
 QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitUpdate)
 {
     QPointer<HomePageController> self(this);
-    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
-    QCoro::Task<void> work = run<void>([self, allDevices, awaitUpdate]() -> QCoro::Task<void> {
+    return run<void>([self, allDevices, awaitUpdate]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         self->m_projects.setValue(self->m_settings->projects());
@@ -210,9 +231,8 @@ QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitU
         if (awaitUpdate)
             co_await self->_updateSignals(allDevices);
         else
-            self->_updateSignals(allDevices);
+            settle(self->_updateSignals(allDevices), lcController(), QStringLiteral("_updateSignals"));
     });
-    co_await std::move(work);
 }
 
 QCoro::Task<void> HomePageController::_updateSignals(bool allDevices)
@@ -257,8 +277,7 @@ QCoro::Task<void> HomePageController::_updateSignals(bool allDevices)
 QCoro::Task<void> HomePageController::_runUpdateData(bool allDevices)
 {
     QPointer<HomePageController> self(this);
-    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
-    QCoro::Task<void> work = run<void>([self, allDevices]() -> QCoro::Task<void> {
+    return run<void>([self, allDevices]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         DeviceModel inProgress = self->m_currentDevice.value();
@@ -285,7 +304,6 @@ QCoro::Task<void> HomePageController::_runUpdateData(bool allDevices)
         self->setError(AppException(QStringLiteral("Erro ao tentar comunicação com o Orvana")));
         co_await self->_handleBadStateConnection(text);
     });
-    co_await std::move(work);
 }
 
 void HomePageController::_getDeviceData(const DeviceModel &device)
@@ -304,17 +322,6 @@ void HomePageController::getEqualizer()
     const ZoneModel zone = m_currentZone.value();
     Ext::send(connections(), QzCmdBuilder::getEqualizerAll(zone.deviceMacAddress(), zone), {},
               zone.deviceMacAddress());
-}
-
-QCoro::Task<void> HomePageController::_iterateOverDevices(std::function<QCoro::Task<void>(DeviceModel)> action)
-{
-    QPointer<HomePageController> self(this);
-    const QList<DeviceModel> devices = m_currentProject.value().devices();
-    for (const DeviceModel &device : devices) {
-        co_await action(device);
-        if (!self)
-            co_return;
-    }
 }
 
 QCoro::Task<void> HomePageController::_updateDevicesState()
@@ -381,22 +388,28 @@ void HomePageController::setProject(const ProjectModel &project)
 {
     if (project.id() == m_currentProject.value().id())
         return;
-    Ext::cancelAll(connections());
-    m_settings->setLastProjectId(project.id());
-    _update(PageState::success());
+    guarded("setProject", [&] {
+        Ext::cancelAll(connections());
+        reportWrite(m_settings->setLastProjectId(project.id()));
+        _update(PageState::success());
+    });
 }
 
 void HomePageController::setCurrentZone(const ZoneModel &zone)
 {
-    m_currentZone.setValue(zone);
-    m_currentEqualizer.setValue(zone.equalizer());
-    _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
+    guarded("setCurrentZone", [&] {
+        m_currentZone.setValue(zone);
+        m_currentEqualizer.setValue(zone.equalizer());
+        _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
+    });
 }
 
 void HomePageController::setViewMode(bool expanded)
 {
-    m_expandedViewMode.setValue(expanded);
-    m_settings->setExpandedViewMode(expanded);
+    guarded("setViewMode", [&] {
+        m_expandedViewMode.setValue(expanded);
+        reportWrite(m_settings->setExpandedViewMode(expanded));
+    });
 }
 
 bool HomePageController::setPageVisible(bool visible)

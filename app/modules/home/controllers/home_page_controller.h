@@ -15,6 +15,7 @@
 #include "core/interactor/controllers/base_controller.h"
 #include "core/interactor/controllers/socket_mixin.h"
 #include "core/models/project_model.h"
+#include "core/models/record_list_model.h"
 #include "core/utils/debouncer.h"
 
 namespace velanto {
@@ -26,10 +27,13 @@ class SettingsContract;
 // in use, one listening connection per device of the project, every line the
 // devices send, and the zone commands. A lazy singleton that lives for the run.
 //
-// QML calls the plain operations by their own names; operations that wait or can
-// fail have a `qml…` entry point that never throws and returns a QmlTask (its
-// result is the operation's result, or undefined after a failure, which the page
-// state has already recorded).
+// QML calls the plain operations by their own names; none of them throws (a
+// failure is logged and, where the user must see it, recorded in the page
+// state). Operations that wait have a `qml…` entry point that returns a QmlTask
+// (its result is the operation's result, or undefined after a failure).
+//
+// Screens show the lists through the list models (`zoneList`, …), which
+// change row by row; the QList properties are the same values for C++.
 class HomePageController : public BaseController, public SocketMixin {
     Q_OBJECT
     QML_ELEMENT
@@ -61,6 +65,11 @@ class HomePageController : public BaseController, public SocketMixin {
     // The equaliser presets offered to the user; "Custom" follows the last
     // equaliser reported that matches no preset.
     Q_PROPERTY(QList<velanto::EqualizerModel> presets READ presets NOTIFY presetsChanged BINDABLE bindablePresets)
+    // The lists above, row by row, for the screens.
+    Q_PROPERTY(velanto::RecordListModel *zoneList READ zoneList CONSTANT)
+    Q_PROPERTY(velanto::RecordListModel *filteredZoneList READ filteredZoneList CONSTANT)
+    Q_PROPERTY(velanto::RecordListModel *projectList READ projectList CONSTANT)
+    Q_PROPERTY(velanto::RecordListModel *presetList READ presetList CONSTANT)
 
 public:
     static inline const QString kOwner = QStringLiteral("HomePageController");
@@ -84,6 +93,10 @@ public:
     bool hasFilteredZones() const { return m_hasFilteredZones.value(); }
     bool homePageVisible() const { return m_homePageVisible.value(); }
     QList<EqualizerModel> presets() const { return m_presets.value(); }
+    RecordListModel *zoneList() const { return m_zoneList; }
+    RecordListModel *filteredZoneList() const { return m_filteredZoneList; }
+    RecordListModel *projectList() const { return m_projectList; }
+    RecordListModel *presetList() const { return m_presetList; }
 
     QBindable<bool> bindableSearchIsVisible() { return &m_searchIsVisible; }
     QBindable<QString> bindableSearchText() { return &m_searchText; }
@@ -111,7 +124,7 @@ public:
     Q_INVOKABLE bool setPageVisible(bool visible);
     Q_INVOKABLE QString setSearchText(const QString &text);
     Q_INVOKABLE bool setSearchVisibility(bool visible);
-    // Throws when the query cannot be sent.
+    // Throws when the query cannot be sent; QML calls qmlGetEqualizer.
     void getEqualizer();
     static std::optional<DeviceModel> getDeviceMaster(const ProjectModel &project);
 
@@ -136,19 +149,18 @@ public:
     Q_INVOKABLE QCoro::QmlTask qmlOnConfirmDisableAllZones();
     Q_INVOKABLE QCoro::QmlTask qmlOnFactoryRestore();
 
-    // --- internal: used across the three parts of the controller, and by the benchmark
+    // --- internal steps, named as the other controllers name theirs
     ProjectModel _getLastProject();
     QCoro::Task<void> _updateSignals(bool allDevices);
     QCoro::Task<void> _runUpdateData(bool allDevices);
     void _getDeviceData(const DeviceModel &device);
-    QCoro::Task<void> _iterateOverDevices(std::function<QCoro::Task<void>(DeviceModel)> action);
     QCoro::Task<void> _updateDevicesState();
     std::optional<DeviceModel> _getDeviceInProject(const QString &ip = {}, const QString &mac = {},
                                                    std::optional<DeviceModel> orElse = std::nullopt) const;
     void _setCurrentDeviceByMacAdress(const QString &mac);
 
+    // Applies what a device sent; throws for a line it cannot apply.
     void _handleAsyncResponse(const QString &text);
-    EqualizerModel _updateEqualizer(const QList<Frequency> &reported, const ZoneModel &zone);
     void _updateZonesInProject(const QList<ZoneModel> &zones, std::optional<DeviceModel> device = std::nullopt);
     void _updateCurrentZone(const ZoneModel &zone);
     void _updateDeviceInProject(const DeviceModel &device);
@@ -185,9 +197,10 @@ private:
     QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure, std::function<void()> onError);
     void _listen(const QString &ip, std::function<void()> errorCalback = {});
     std::optional<DeviceModel> deviceWithIp(const QString &ip) const;
-    // A zone as its device stores it: a group's stand-in keeps the state it
-    // carries but goes back under its own name, outside the group.
-    ZoneModel asStoredZone(const ZoneModel &zone, const DeviceModel &device) const;
+    // The project becomes the current one and is stored; a failed write is
+    // logged, and the next one writes the whole list again.
+    void storeProject(const ProjectModel &project);
+    static QString zoneKey(const ZoneModel &zone);
 
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_searchIsVisible, &HomePageController::searchIsVisibleChanged)
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QString, m_searchText, &HomePageController::searchTextChanged)
@@ -216,6 +229,10 @@ private:
     // What _getLastProject gives while nothing is stored: always the same record,
     // so that asking again changes nothing and notifies nobody.
     const ProjectModel m_noProject;
+    RecordListModel *m_zoneList;
+    RecordListModel *m_filteredZoneList;
+    RecordListModel *m_projectList;
+    RecordListModel *m_presetList;
 };
 
 } // namespace velanto

@@ -5,6 +5,8 @@
 
 #include "core/extensions/socket_connection_ext.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/boundary.h"
+#include "core/utils/task_failure.h"
 #include "core/utils/log.h"
 #include "core/utils/qz_cmd_builder.h"
 
@@ -45,11 +47,13 @@ void HomePageController::_debounceSendCommand(const QString &line, const QString
     auto step = [self, line, macAddress, onError] {
         if (!self)
             return;
-        try {
-            Ext::send(self->connections(), line, {}, macAddress);
-        } catch (...) {
-            self->_commandFailed(line, macAddress, failureText(std::current_exception()), onError);
-        }
+        guarded("_debounceSendCommand", [&] {
+            try {
+                Ext::send(self->connections(), line, {}, macAddress);
+            } catch (...) {
+                self->_commandFailed(line, macAddress, failureText(std::current_exception()), onError);
+            }
+        });
     };
     if (debounce)
         m_debouncer.call(step);
@@ -92,31 +96,35 @@ std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone)
 
 void HomePageController::setZoneActive(bool on, const ZoneModel &zone)
 {
-    m_currentZone.setValue(zone.copyWith({.active = on}));
-    _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
-    const QString mac = zone.deviceMacAddress();
-    const QString line = QzCmdBuilder::setPower(on, mac, m_currentZone.value());
-    auto undo = _restoreZone(zone);
-    _debounceSendCommand(line, mac, undo, false);
-    _updateZonesInProject({m_currentZone.value()});
+    guarded("setZoneActive", [&] {
+        m_currentZone.setValue(zone.copyWith({.active = on}));
+        _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
+        const QString mac = zone.deviceMacAddress();
+        const QString line = QzCmdBuilder::setPower(on, mac, m_currentZone.value());
+        auto undo = _restoreZone(zone);
+        _debounceSendCommand(line, mac, undo, false);
+        _updateZonesInProject({m_currentZone.value()});
+    });
 }
 
 void HomePageController::setCurrentChannel(const ChannelModel &channel, const ZoneModel &zone,
                                            const QList<ChannelModel> &channels)
 {
-    m_currentDevice.setValue(m_currentDevice.value().copyWith({.channels = channels}));
-    m_currentZone.setValue(zone.copyWith({.channel = channel}));
-    _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
-    // A project always has a master; should one be missing, the device itself
-    // decides how the inputs are named.
-    const DeviceModel master = getDeviceMaster(m_currentProject.value()).value_or(m_currentDevice.value());
-    const QString model = QzCmdBuilder::masterModelText(int(master.channels().size()));
-    const QString mac = zone.deviceMacAddress();
-    const QString line =
-        QzCmdBuilder::setChannel(channel, mac, model, m_currentDevice.value().type(), m_currentZone.value());
-    auto undo = _restoreZone(zone);
-    _debounceSendCommand(line, mac, undo, false);
-    _updateZonesInProject({m_currentZone.value()});
+    guarded("setCurrentChannel", [&] {
+        m_currentDevice.setValue(m_currentDevice.value().copyWith({.channels = channels}));
+        m_currentZone.setValue(zone.copyWith({.channel = channel}));
+        _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
+        // A project always has a master; should one be missing, the device itself
+        // decides how the inputs are named.
+        const DeviceModel master = getDeviceMaster(m_currentProject.value()).value_or(m_currentDevice.value());
+        const QString model = QzCmdBuilder::masterModelText(int(master.channels().size()));
+        const QString mac = zone.deviceMacAddress();
+        const QString line =
+            QzCmdBuilder::setChannel(channel, mac, model, m_currentDevice.value().type(), m_currentZone.value());
+        auto undo = _restoreZone(zone);
+        _debounceSendCommand(line, mac, undo, false);
+        _updateZonesInProject({m_currentZone.value()});
+    });
 }
 
 void HomePageController::setVolume(int volume)
@@ -131,69 +139,74 @@ void HomePageController::setVolume(int volume, const ZoneModel &zone)
 
 void HomePageController::applyVolume(int volume, std::optional<ZoneModel> zone)
 {
-    // The zone as it was before this change is what a failed send restores.
-    const ZoneModel previous = zone.value_or(m_currentZone.value());
-    m_currentZone.setValue(previous.copyWith({.volume = volume}));
-    _setCurrentDeviceByMacAdress(m_currentZone.value().deviceMacAddress());
-    const QString mac = previous.deviceMacAddress();
-    const QString line = QzCmdBuilder::setVolume(mac, volume, previous);
-    auto undo = _restoreZone(previous);
-    _debounceSendCommand(line, mac, undo);
-    _updateZonesInProject({m_currentZone.value()});
+    guarded("setVolume", [&] {
+        // The zone as it was before this change is what a failed send restores.
+        const ZoneModel previous = zone.value_or(m_currentZone.value());
+        m_currentZone.setValue(previous.copyWith({.volume = volume}));
+        _setCurrentDeviceByMacAdress(m_currentZone.value().deviceMacAddress());
+        const QString mac = previous.deviceMacAddress();
+        const QString line = QzCmdBuilder::setVolume(mac, volume, previous);
+        auto undo = _restoreZone(previous);
+        _debounceSendCommand(line, mac, undo);
+        _updateZonesInProject({m_currentZone.value()});
+    });
 }
 
 void HomePageController::setBalance(int balance)
 {
-    const ZoneModel previous = m_currentZone.value();
-    m_currentZone.setValue(previous.copyWith({.balance = balance}));
-    const QString mac = previous.deviceMacAddress();
-    const QString line = QzCmdBuilder::setBalance(balance, mac, m_currentZone.value());
-    auto undo = _restoreZone(previous);
-    _debounceSendCommand(line, mac, undo);
-    _updateZonesInProject({m_currentZone.value()});
+    guarded("setBalance", [&] {
+        const ZoneModel previous = m_currentZone.value();
+        m_currentZone.setValue(previous.copyWith({.balance = balance}));
+        const QString mac = previous.deviceMacAddress();
+        const QString line = QzCmdBuilder::setBalance(balance, mac, m_currentZone.value());
+        auto undo = _restoreZone(previous);
+        _debounceSendCommand(line, mac, undo);
+        _updateZonesInProject({m_currentZone.value()});
+    });
 }
 
 void HomePageController::setFrequency(const Frequency &band)
 {
-    const EqualizerModel previousEqualizer = m_currentEqualizer.value();
-    const ZoneModel previousZone = m_currentZone.value();
-    QList<Frequency> bands = previousEqualizer.frequencies();
-    for (Frequency &own : bands)
-        if (own.id() == band.id())
-            own = own.copyWith(band.value());
-    m_currentEqualizer.setValue(EqualizerModel::custom(bands));
-    m_currentZone.setValue(previousZone.copyWith({.equalizer = m_currentEqualizer.value()}));
+    guarded("setFrequency", [&] {
+        const EqualizerModel previousEqualizer = m_currentEqualizer.value();
+        const ZoneModel previousZone = m_currentZone.value();
+        QList<Frequency> bands = previousEqualizer.frequencies();
+        for (Frequency &own : bands)
+            if (own.id() == band.id())
+                own = own.copyWith(band.value());
+        m_currentEqualizer.setValue(EqualizerModel::custom(bands));
+        m_currentZone.setValue(previousZone.copyWith({.equalizer = m_currentEqualizer.value()}));
 
-    QPointer<HomePageController> self(this);
-    auto undo = [self, previousEqualizer, previousZone] {
-        if (!self)
+        QPointer<HomePageController> self(this);
+        auto undo = [self, previousEqualizer, previousZone] {
+            if (!self)
+                return;
+            self->m_currentEqualizer.setValue(previousEqualizer);
+            self->m_currentZone.setValue(previousZone);
+            self->_updateZonesInProject({previousZone});
+        };
+        const QString mac = previousZone.deviceMacAddress();
+        const ZoneModel zone = m_currentZone.value();
+        QString line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone);
+        try {
+            Ext::send(connections(), line, {}, mac);
+            line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone);
+            Ext::send(connections(), line, {}, mac);
+        } catch (...) {
+            // The band cannot reach the device either: show the failure and
+            // restore, as for the band line itself.
+            _commandFailed(line, mac, failureText(std::current_exception()), undo);
             return;
-        self->m_currentEqualizer.setValue(previousEqualizer);
-        self->m_currentZone.setValue(previousZone);
-        self->_updateZonesInProject({previousZone});
-    };
-    const QString mac = previousZone.deviceMacAddress();
-    const ZoneModel zone = m_currentZone.value();
-    QString line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone);
-    try {
-        Ext::send(connections(), line, {}, mac);
-        line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone);
-        Ext::send(connections(), line, {}, mac);
-    } catch (...) {
-        // The band cannot reach the device either: show the failure and
-        // restore, as for the band line itself.
-        _commandFailed(line, mac, failureText(std::current_exception()), undo);
-        return;
-    }
-    _debounceSendCommand(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), mac, undo);
-    _updateZonesInProject({zone});
+        }
+        _debounceSendCommand(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), mac, undo);
+        _updateZonesInProject({zone});
+    });
 }
 
 QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
 {
     QPointer<HomePageController> self(this);
-    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
-    QCoro::Task<void> work = run<void>([self, preset]() -> QCoro::Task<void> {
+    return run<void>([self, preset]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         const EqualizerModel previousEqualizer = self->m_currentEqualizer.value();
@@ -212,25 +225,25 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            co_return;
         if (failure) {
             qCCritical(lcController).noquote() << "Erro ao configurar equalizador --> " + failureText(failure);
             self->m_currentEqualizer.setValue(previousEqualizer);
             self->m_currentZone.setValue(zone);
-            self->_updateDevicesState();
+            settle(self->_updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
             if (const auto device = self->_getDeviceInProject({}, mac))
                 self->m_currentDevice.setValue(*device);
             self->setError(AppException(kSendError));
         }
         self->_updateZonesInProject({self->m_currentZone.value()});
     });
-    co_await std::move(work);
 }
 
 QCoro::Task<void> HomePageController::onConfirmDisableAllZones()
 {
     QPointer<HomePageController> self(this);
-    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
-    QCoro::Task<void> work = run<void>([self]() -> QCoro::Task<void> {
+    return run<void>([self]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
@@ -246,14 +259,12 @@ QCoro::Task<void> HomePageController::onConfirmDisableAllZones()
             }
         }
     }, true);
-    co_await std::move(work);
 }
 
 QCoro::Task<bool> HomePageController::onFactoryRestore()
 {
     QPointer<HomePageController> self(this);
-    // Bound first: GCC 12 destroys temporaries of a co_await expression twice.
-    QCoro::Task<bool> work = run<bool>([self]() -> QCoro::Task<bool> {
+    return run<bool>([self]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
@@ -270,7 +281,6 @@ QCoro::Task<bool> HomePageController::onFactoryRestore()
         }
         co_return true;
     }, true);
-    co_return co_await std::move(work);
 }
 
 } // namespace velanto

@@ -11,7 +11,7 @@ Page {
     id: page
 
     // The home controller singleton, given by the shell.
-    property HomePageController controller
+    required property HomePageController controller
     // Driven by the shell from the StackView: true while no page covers this one.
     property bool fullyVisible: false
 
@@ -75,7 +75,7 @@ Page {
             objectName: "errorMessage"
             visible: page.controller !== null && page.controller.state.isError
             text: visible ? page.controller.state.message : ""
-            color: "#e57373"
+            color: AppTheme.colors.error
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Layout.margins: 12
@@ -87,11 +87,13 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: page.controller ? page.controller.projectZones : []
+            // Rows change one by one: a row the user is holding lives on
+            // while replies arrive.
+            model: page.controller ? page.controller.zoneList : null
             delegate: SummaryZoneControls {
-                required property var modelData
+                required property var record
                 width: zoneList.width
-                zone: modelData
+                zone: record
                 controller: page.controller
             }
         }
