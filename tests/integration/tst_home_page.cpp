@@ -101,22 +101,25 @@ private slots:
         // Rows 0 and 1: the master's Z1 and Z2.
         QTRY_VERIFY_WITH_TIMEOUT(row(list, 1), kWait);
         QPointer<QQuickItem> slider = test::findItem(row(list, 0), QStringLiteral("zoneVolume"));
-        QQuickItem *otherVolume = test::findItem(row(list, 1), QStringLiteral("zoneVolumeText"));
-        QVERIFY(slider && otherVolume);
+        QVERIFY(slider);
 
         const QPoint start = slider->mapToScene(QPointF(slider->width() * 0.3, slider->height() / 2)).toPoint();
         const QPoint end = slider->mapToScene(QPointF(slider->width() * 0.7, slider->height() / 2)).toPoint();
         QTest::mousePress(&window, Qt::LeftButton, {}, start);
         for (int step = 1; step <= 4; ++step)
             QTest::mouseMove(&window, start + (end - start) * step / 4);
+        QVERIFY2(slider, "the held row was recreated by its own change");
         QVERIFY(slider->property("pressed").toBool());
         const double held = slider->property("value").toDouble();
         QVERIFY(held > 40 && held < 100);
 
         f.devices[0].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z1"), QStringLiteral("5")});
         f.devices[0].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z2"), QStringLiteral("9")});
-        QTRY_COMPARE_WITH_TIMEOUT(otherVolume->property("text").toString(), QStringLiteral("9"), kWait);
-        QVERIFY2(slider, "the held row was recreated");
+        // The other zone's row shows its reply.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            test::findItem(row(list, 1), QStringLiteral("zoneVolumeText"))->property("text").toString(),
+            QStringLiteral("9"), kWait);
+        QVERIFY2(slider, "the held row was recreated by a reply");
         QCOMPARE(test::findItem(row(list, 0), QStringLiteral("zoneVolume")), slider.data());
         QCOMPARE(slider->property("value").toDouble(), held);
 
