@@ -11,6 +11,7 @@
 #include "core/interactor/utils/box_utils.h"
 #include "core/models/stored_layouts.h"
 #include "core/utils/app_exception.h"
+#include "modules/startup/controllers/store_failure_controller.h"
 #include "support/await_task.h"
 
 using namespace velanto;
@@ -64,6 +65,7 @@ private slots:
     void keepsTheFilesAside_data();
     void keepsTheFilesAside();
     void boxOpenElsewhereMovesNothing();
+    void pageShowsWhyKeepingAsideFailed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -158,6 +160,31 @@ void tst_keep_damaged_aside::boxOpenElsewhereMovesNothing()
     QCOMPARE(readFile(m_dir->filePath("orvana_db.box")), damaged);
     QVERIFY(!BoxStore::instance().isBoxOpen(BoxUtils::kAppBox));
     elsewhere.release();
+}
+
+void tst_keep_damaged_aside::pageShowsWhyKeepingAsideFailed()
+{
+    writeFile(m_dir->filePath("orvana_db.box"), unreadableBox());
+    BoxLockFile elsewhere;
+    elsewhere.acquire(m_dir->filePath("orvana_db.lock"));
+
+    StoreFailureController controller(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+    QSignalSpy reasons(&controller, &StoreFailureController::reasonChanged);
+    QSignalSpy opened(&controller, &StoreFailureController::storeOpened);
+    controller.keepAsideAndStartEmpty();
+    QTRY_COMPARE(reasons.size(), 1);
+    // The new reason is the one that matters now; the user may try again or quit.
+    QVERIFY2(controller.reason().startsWith(QStringLiteral("Box is already open in another process")),
+             qPrintable(controller.reason()));
+    QVERIFY(!controller.state().isLoading());
+    QVERIFY(!controller.openedBox());
+    QCOMPARE(opened.size(), 0);
+
+    elsewhere.release();
+    controller.keepAsideAndStartEmpty();
+    QTRY_COMPARE(opened.size(), 1);
+    QVERIFY(controller.openedBox() && controller.openedBox()->isOpen());
+    QVERIFY(QFile::exists(controller.keptAs()));
 }
 
 QTEST_GUILESS_MAIN(tst_keep_damaged_aside)
