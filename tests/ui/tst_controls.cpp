@@ -245,6 +245,13 @@ void tst_controls::textEditTileHiddenToggle()
     click(field);
     QTest::keyClick(m_view.get(), Qt::Key_A);
     QCOMPARE(root->property("edited").toString(), QStringLiteral("Zona 1=Salaa"));
+
+    // The owner's text changes while the user types: the field is left alone
+    // until it loses focus, then shows the owner's text.
+    tile->setProperty("text", QStringLiteral("Cozinha"));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("Salaa"));
+    field->setFocus(false);
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("Cozinha"));
 }
 
 void tst_controls::switchesReportWithoutChangingTheirValue()

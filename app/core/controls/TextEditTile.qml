@@ -28,8 +28,15 @@ Item {
             id: field
             objectName: "field"
             anchors.fill: parent
-            text: root.text
             readOnly: !root.editing
+            Accessible.name: root.label
+            // While the user types, the owner's text does not overwrite the
+            // field; once it loses focus it shows the owner's text again.
+            Binding on text {
+                value: root.text
+                when: !field.activeFocus
+                restoreMode: Binding.RestoreNone
+            }
             font: AppTheme.titleSmall
             color: AppTheme.colors.onSurface
             leftPadding: 12

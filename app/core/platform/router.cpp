@@ -1,6 +1,6 @@
 #include "core/platform/router.h"
 
-#include "core/utils/app_exception.h"
+#include "core/utils/log.h"
 
 namespace velanto {
 
@@ -12,15 +12,20 @@ const QStringList &Router::routeNames()
 
 Router::Router(QObject *parent) : QObject(parent) {}
 
-void Router::check(const QString &route) const
+// Navigation is asked for from QML and from reactions, where a failure would
+// end the program: an unknown route is logged and the pages stay as they are.
+bool Router::check(const QString &route) const
 {
-    if (!routeNames().contains(route))
-        throw AppException(QStringLiteral("Rota desconhecida: ") + route);
+    if (routeNames().contains(route))
+        return true;
+    qCCritical(lcApp).noquote() << QStringLiteral("Rota desconhecida: ") + route;
+    return false;
 }
 
 void Router::push(const QString &route, const QVariantMap &arguments)
 {
-    check(route);
+    if (!check(route))
+        return;
     m_stack.append(route);
     emit pushRequested(route, arguments);
     emit stackChanged();
@@ -28,7 +33,8 @@ void Router::push(const QString &route, const QVariantMap &arguments)
 
 void Router::replace(const QString &route, const QVariantMap &arguments)
 {
-    check(route);
+    if (!check(route))
+        return;
     if (m_stack.isEmpty())
         m_stack.append(route);
     else
@@ -48,7 +54,8 @@ void Router::pop()
 
 void Router::replaceThenPush(const QString &route, const QVariantMap &arguments)
 {
-    check(route);
+    if (!check(route))
+        return;
     // Replacing the current page and then pushing the same route would show it
     // twice; the user must end with the target as the only page.
     m_stack = QStringList{route};

@@ -9,14 +9,23 @@
 namespace velanto {
 
 // Owns the named routes' page stack. Controllers navigate through it; the
-// window's StackView follows its requests. Every route name must be one of
-// the known routes.
+// window's StackView follows its requests. A route that is not one of the
+// known routes is refused and logged; nothing navigates then.
 class Router : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The router belongs to the application")
     Q_PROPERTY(QStringList stack READ stack NOTIFY stackChanged)
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY stackChanged)
+    // The route names for QML, so that the page table spells none of them.
+    Q_PROPERTY(QString configsRoute READ configsRoute CONSTANT)
+    Q_PROPERTY(QString deviceConfigurationRoute READ deviceConfigurationRoute CONSTANT)
+    Q_PROPERTY(QString editZonesRoute READ editZonesRoute CONSTANT)
+    Q_PROPERTY(QString homeRoute READ homeRoute CONSTANT)
+    Q_PROPERTY(QString scannerRoute READ scannerRoute CONSTANT)
+    Q_PROPERTY(QString importDataRoute READ importDataRoute CONSTANT)
+    Q_PROPERTY(QString startupRoute READ startupRoute CONSTANT)
+    Q_PROPERTY(QString initialRoute READ initialRoute CONSTANT)
 public:
     static inline const QString kConfigs = QStringLiteral("/modules/configs/pages/configs");
     static inline const QString kDeviceConfiguration = QStringLiteral("/modules/configs/pages/device_configuration");
@@ -30,6 +39,14 @@ public:
     explicit Router(QObject *parent = nullptr);
 
     QStringList stack() const { return m_stack; }
+    static QString configsRoute() { return kConfigs; }
+    static QString deviceConfigurationRoute() { return kDeviceConfiguration; }
+    static QString editZonesRoute() { return kEditZones; }
+    static QString homeRoute() { return kHome; }
+    static QString scannerRoute() { return kScanner; }
+    static QString importDataRoute() { return kImportData; }
+    static QString startupRoute() { return kStartup; }
+    static QString initialRoute() { return kStartup; }
     QString currentRoute() const { return m_stack.isEmpty() ? QString() : m_stack.last(); }
 
     Q_INVOKABLE void push(const QString &route, const QVariantMap &arguments = {});
@@ -49,7 +66,7 @@ signals:
     void resetRequested(const QString &route, const QVariantMap &arguments);
 
 private:
-    void check(const QString &route) const;
+    bool check(const QString &route) const;
     QStringList m_stack;
 };
 
