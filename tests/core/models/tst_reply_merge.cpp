@@ -13,26 +13,24 @@ namespace {
 const QString kMaster = QStringLiteral("aa:bb:cc:00:00:01");
 const QString kSlave = QStringLiteral("aa:bb:cc:00:00:02");
 
-// A four-input master and an eight-input slave whose zones Z2 and Z3 form the
-// group "Sala".
+DeviceModel device(int n, const QString &mac, int zoneCount, DeviceType type)
+{
+    return DeviceModel::builder({.ip = QStringLiteral("127.0.0.%1").arg(n + 1),
+                                 .macAddress = mac,
+                                 .name = QStringLiteral("Device %1").arg(n),
+                                 .projectId = QStringLiteral("P1"),
+                                 .projectName = QStringLiteral("Casa"),
+                                 .zoneCount = zoneCount,
+                                 .serialNumber = QStringLiteral("S%1").arg(n),
+                                 .type = type});
+}
+
+// A four-input master and an eight-input slave, offline, whose zones Z2 and
+// Z3 form the group "Sala".
 ProjectModel project()
 {
-    const DeviceModel master = DeviceModel::builder({.ip = QStringLiteral("127.0.0.2"),
-                                                     .macAddress = kMaster,
-                                                     .name = QStringLiteral("Master 1"),
-                                                     .projectId = QStringLiteral("P1"),
-                                                     .projectName = QStringLiteral("Casa"),
-                                                     .zoneCount = 4,
-                                                     .serialNumber = QStringLiteral("S1"),
-                                                     .type = DeviceType::master});
-    DeviceModel slave = DeviceModel::builder({.ip = QStringLiteral("127.0.0.3"),
-                                              .macAddress = kSlave,
-                                              .name = QStringLiteral("Slave 1"),
-                                              .projectId = QStringLiteral("P1"),
-                                              .projectName = QStringLiteral("Casa"),
-                                              .zoneCount = 8,
-                                              .serialNumber = QStringLiteral("S2"),
-                                              .type = DeviceType::slave});
+    const DeviceModel master = device(1, kMaster, 4, DeviceType::master);
+    DeviceModel slave = device(2, kSlave, 8, DeviceType::slave);
     QList<ZoneGroupModel> groups = slave.groups();
     const QList<ZoneModel> zones = slave.zones();
     groups[0] = groups[0].copyWith(QStringLiteral("Sala"), QList<ZoneModel>{zones[1], zones[2]});
