@@ -9,52 +9,35 @@ Item {
     id: app
 
     readonly property string title: AppTheme.title
-    readonly property var colors: AppTheme.colors
 
     Material.theme: Material.Dark
-    Material.primary: colors.primary
-    Material.accent: colors.primary
-    Material.background: colors.surface
-    Material.foreground: colors.onSurface
+    Material.primary: AppTheme.colors.primary
+    Material.accent: AppTheme.colors.primary
+    Material.background: AppTheme.colors.surface
+    Material.foreground: AppTheme.colors.onSurface
 
     Rectangle {
         anchors.fill: parent
-        color: app.colors.surface
+        color: AppTheme.colors.surface
         Behavior on color { ColorAnimation { duration: AppTheme.animationDuration } }
     }
 
-    Routes { id: routes }
+    Routes {
+        id: routes
+        router: Injector.router
+    }
 
     StackView {
         id: stack
         objectName: "pageStack"
         anchors.fill: parent
 
-        // A full-screen zoom-and-fade page transition.
-        pushEnter: Transition {
-            ParallelAnimation {
-                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
-                NumberAnimation { property: "scale"; from: 0.85; to: 1; duration: 300; easing.type: Easing.OutCubic }
-            }
-        }
-        pushExit: Transition {
-            ParallelAnimation {
-                NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300; easing.type: Easing.OutCubic }
-                NumberAnimation { property: "scale"; from: 1; to: 1.05; duration: 300; easing.type: Easing.OutCubic }
-            }
-        }
-        popEnter: Transition {
-            ParallelAnimation {
-                NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
-                NumberAnimation { property: "scale"; from: 1.05; to: 1; duration: 300; easing.type: Easing.OutCubic }
-            }
-        }
-        popExit: Transition {
-            ParallelAnimation {
-                NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300; easing.type: Easing.OutCubic }
-                NumberAnimation { property: "scale"; from: 1; to: 0.85; duration: 300; easing.type: Easing.OutCubic }
-            }
-        }
+        // Forward, the new page grows in and the old one grows away; back,
+        // the reverse.
+        pushEnter: PageTransition { entering: true; outerScale: 0.85 }
+        pushExit: PageTransition { entering: false; outerScale: 1.05 }
+        popEnter: PageTransition { entering: true; outerScale: 1.05 }
+        popExit: PageTransition { entering: false; outerScale: 0.85 }
         replaceEnter: pushEnter
         replaceExit: pushExit
     }
@@ -64,17 +47,23 @@ Item {
     property var pendingNavigation: []
     function navigate(operation) {
         pendingNavigation.push(operation)
-        Qt.callLater(app.drainNavigation)
+        drainSoon.restart()
     }
     function drainNavigation() {
         while (pendingNavigation.length > 0 && !stack.busy)
             pendingNavigation.shift()()
     }
+    // Drains once the current event is handled.
+    Timer {
+        id: drainSoon
+        interval: 0
+        onTriggered: app.drainNavigation()
+    }
     Connections {
         target: stack
         function onBusyChanged() {
             if (!stack.busy)
-                Qt.callLater(app.drainNavigation)
+                drainSoon.restart()
         }
     }
 
@@ -99,5 +88,5 @@ Item {
         z: 1000
     }
 
-    Component.onCompleted: Injector.router.push(routes.initialRoute)
+    Component.onCompleted: Injector.router.push(Injector.router.initialRoute)
 }

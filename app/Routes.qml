@@ -2,39 +2,40 @@ import QtQuick
 import QtQuick.Controls
 import Velanto
 
-// The named routes: each route's name is its page module's path. Pages that
+// The page of each named route. The names come from the router; pages that
 // are not built yet show a plainly titled placeholder.
 QtObject {
-    readonly property string initialRoute: "/modules/startup/pages/startup"
+    id: routes
 
-    readonly property var table: ({
-        "/modules/configs/pages/configs": configsPage,
-        "/modules/configs/pages/device_configuration": deviceConfigurationPage,
-        "/modules/home/pages/edit_zones": editZonesPage,
-        "/modules/home/pages/home": homePage,
-        "/modules/scanner/pages/scanner": scannerPage,
-        "/modules/shared/pages/import_data": importDataPage,
-        "/modules/startup/pages/startup": startupPage
-    })
+    required property Router router
 
-    function page(route) {
-        const component = table[route]
-        if (!component)
-            console.error("Unknown route", route)
-        return component
+    function page(route: string): Component {
+        switch (route) {
+        case router.configsRoute: return configsPage
+        case router.deviceConfigurationRoute: return deviceConfigurationPage
+        case router.editZonesRoute: return editZonesPage
+        case router.homeRoute: return homePage
+        case router.scannerRoute: return scannerPage
+        case router.importDataRoute: return importDataPage
+        case router.startupRoute: return startupPage
+        }
+        console.error("Unknown route", route)
+        return null
     }
 
-    property Component configsPage: Component { PlaceholderPage { title: "ConfigsPage" } }
-    property Component deviceConfigurationPage: Component { PlaceholderPage { title: "DeviceConfigurationPage" } }
-    property Component editZonesPage: Component { PlaceholderPage { title: "EditZonesPage" } }
-    property Component homePage: Component {
+    readonly property Component configsPage: Component { PlaceholderPage { title: "ConfigsPage" } }
+    readonly property Component deviceConfigurationPage: Component {
+        PlaceholderPage { title: "DeviceConfigurationPage" }
+    }
+    readonly property Component editZonesPage: Component { PlaceholderPage { title: "EditZonesPage" } }
+    readonly property Component homePage: Component {
         HomePage {
             objectName: "HomePage"
-            controller: Injector.get("HomePageController")
+            controller: Controllers.homePage
             fullyVisible: StackView.status === StackView.Active
         }
     }
-    property Component scannerPage: Component { PlaceholderPage { title: "ScannerPage" } }
-    property Component importDataPage: Component { PlaceholderPage { title: "ImportDataPage" } }
-    property Component startupPage: Component { StartupPage {} }
+    readonly property Component scannerPage: Component { PlaceholderPage { title: "ScannerPage" } }
+    readonly property Component importDataPage: Component { PlaceholderPage { title: "ImportDataPage" } }
+    readonly property Component startupPage: Component { StartupPage {} }
 }

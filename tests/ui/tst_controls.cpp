@@ -16,8 +16,8 @@ class tst_controls : public QObject {
 
 private slots:
     void initTestCase();
-    void buttonColoursAndCallback_data();
-    void buttonColoursAndCallback();
+    void buttonColoursAndClicks_data();
+    void buttonColoursAndClicks();
     void listHeader_data();
     void listHeader();
     void listChecksEveryItemWithTheSelectedLabel();
@@ -71,62 +71,62 @@ void tst_controls::click(QQuickItem *item)
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
 }
 
-void tst_controls::buttonColoursAndCallback_data()
+void tst_controls::buttonColoursAndClicks_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::addColumn<bool>("withCallback");
+    QTest::addColumn<bool>("enabled");
     QTest::addColumn<QColor>("fill");
     QTest::addColumn<QColor>("border");
     QTest::addColumn<QColor>("label");
     const QColor inversePrimary("#00302F"), primary("#EAFFFD"), white(Qt::white), none(Qt::transparent);
     const QColor disabledFill(255, 255, 255, 97);
     const QColor dimmedWhite = QColor::fromRgbF(1, 1, 1, 0.7f);
-    QTest::newRow("primary") << "primary" << true << inversePrimary << inversePrimary << white;
-    QTest::newRow("secondary") << "secondary" << true << none << primary << white;
-    QTest::newRow("text") << "text" << true << none << none << primary;
-    QTest::newRow("primary disabled") << "primary" << false << disabledFill << none << dimmedWhite;
-    QTest::newRow("secondary disabled") << "secondary" << false << disabledFill << none << dimmedWhite;
-    QTest::newRow("text disabled keeps its colours") << "text" << false << none << none << primary;
+    QTest::newRow("primary") << "Primary" << true << inversePrimary << inversePrimary << white;
+    QTest::newRow("secondary") << "Secondary" << true << none << primary << white;
+    QTest::newRow("text") << "Text" << true << none << none << primary;
+    QTest::newRow("primary disabled") << "Primary" << false << disabledFill << none << dimmedWhite;
+    QTest::newRow("secondary disabled") << "Secondary" << false << disabledFill << none << dimmedWhite;
+    QTest::newRow("text disabled keeps its colours") << "Text" << false << none << none << primary;
 }
 
-void tst_controls::buttonColoursAndCallback()
+void tst_controls::buttonColoursAndClicks()
 {
     QFETCH(QString, type);
-    QFETCH(bool, withCallback);
+    QFETCH(bool, enabled);
     QFETCH(QColor, fill);
     QFETCH(QColor, border);
     QFETCH(QColor, label);
 
-    const QByteArray callback = withCallback ? "function() { presses++ }" : "null";
-    QQuickItem *root = show("Item { objectName: 'root'; property int presses: 0\n"
+    QQuickItem *root = show("Item { id: root; objectName: 'root'; property int presses: 0\n"
                             "  AppButton { objectName: 'button'; width: 300; label: 'Salvar'; type: ButtonType."
-                            + type.toUtf8() + "; pressCallback: " + callback + " } }");
+                            + type.toUtf8() + "; enabled: " + (enabled ? "true" : "false")
+                            + "; onClicked: root.presses++ } }");
     QVERIFY(root);
     auto *button = root->findChild<QQuickItem *>(QStringLiteral("button"));
     QVERIFY(button);
 
-    QCOMPARE(button->isEnabled(), withCallback);
+    QCOMPARE(button->isEnabled(), enabled);
     QCOMPARE(button->property("fillColor").value<QColor>().rgba(), fill.rgba());
     QCOMPARE(button->property("borderColor").value<QColor>().alpha() == 0, border.alpha() == 0);
     if (border.alpha())
         QCOMPARE(button->property("borderColor").value<QColor>().rgba(), border.rgba());
     QCOMPARE(button->property("labelColor").value<QColor>().rgba(), label.rgba());
-    QCOMPARE(button->height(), type == QStringLiteral("text") ? 42.0 : 48.0);
+    QCOMPARE(button->height(), type == QStringLiteral("Text") ? 42.0 : 48.0);
 
     click(button);
     click(button);
-    QCOMPARE(root->property("presses").toInt(), withCallback ? 2 : 0);
+    QCOMPARE(root->property("presses").toInt(), enabled ? 2 : 0);
 }
 
 void tst_controls::listHeader_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("icon");
-    QTest::addColumn<bool>("withEdit");
+    QTest::addColumn<bool>("editable");
     QTest::addColumn<bool>("header");
     QTest::addColumn<bool>("editButton");
     QTest::newRow("title and icon") << "Entradas" << "tune" << false << true << false;
-    QTest::newRow("with edit callback") << "Entradas" << "tune" << true << true << true;
+    QTest::newRow("editable") << "Entradas" << "tune" << true << true << true;
     QTest::newRow("empty title") << "" << "tune" << true << false << false;
     QTest::newRow("no icon") << "Entradas" << "" << true << false << false;
 }
@@ -135,14 +135,14 @@ void tst_controls::listHeader()
 {
     QFETCH(QString, title);
     QFETCH(QString, icon);
-    QFETCH(bool, withEdit);
+    QFETCH(bool, editable);
     QFETCH(bool, header);
     QFETCH(bool, editButton);
 
-    QQuickItem *root = show("Item { objectName: 'root'; width: 400; height: 400\n"
+    QQuickItem *root = show("Item { id: root; objectName: 'root'; width: 400; height: 400; property int edits: 0\n"
                             "  SelectableListView { objectName: 'list'; title: '" + title.toUtf8()
-                            + "'; titleIcon: '" + icon.toUtf8() + "'; editCallback: "
-                            + (withEdit ? "function() {}" : "null")
+                            + "'; titleIcon: '" + icon.toUtf8() + "'; editable: " + (editable ? "true" : "false")
+                            + "; onEditClicked: root.edits++"
                             + "; items: [{ label: 'CH1' }, { label: 'CH2' }] } }");
     QVERIFY(root);
     auto *headerItem = root->findChild<QQuickItem *>(QStringLiteral("header"));
@@ -150,6 +150,10 @@ void tst_controls::listHeader()
     QVERIFY(headerItem && edit);
     QCOMPARE(headerItem->isVisible(), header);
     QCOMPARE(edit->isVisible(), editButton);
+    if (editButton) {
+        click(edit);
+        QCOMPARE(root->property("edits").toInt(), 1);
+    }
 }
 
 void tst_controls::listChecksEveryItemWithTheSelectedLabel()
@@ -173,7 +177,7 @@ void tst_controls::listSelectionClosesItsSheet()
                             "  property var chosen: null; property bool closed: false\n"
                             "  Component { id: content\n"
                             "    SelectableListView { items: [{ label: 'CH1' }, { label: 'CH2' }]\n"
-                            "      selectCallback: function(item) { root.chosen = item.label } } }\n"
+                            "      onSelected: item => root.chosen = item.label } }\n"
                             "  id: root\n"
                             "  function open() { BottomSheets.showCustomModalBottomSheet(root, content)\n"
                             "    .then(function() { root.closed = true }) } }");

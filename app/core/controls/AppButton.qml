@@ -2,22 +2,21 @@ import QtQuick
 import QtQuick.Controls
 import Velanto
 
-// The application's button. Without a press callback it is disabled.
+// The application's button: reports presses with `clicked`. A button that
+// has nothing to do is disabled by its owner (`enabled: false`).
 AbstractButton {
     id: button
 
-    property int type: ButtonType.primary
+    property int type: ButtonType.Primary
     property string label
-    // Called on press; null disables the button.
-    property var pressCallback: null
     property string leadingIcon
     property string trailingIcon
 
-    readonly property bool isText: type === ButtonType.text
+    readonly property bool isText: type === ButtonType.Text
     readonly property var colors: AppTheme.colors
     readonly property color labelColor: {
         if (!enabled && !isText)
-            return Qt.rgba(1, 1, 1, 0.7)
+            return AppTheme.disabledLabelColor
         return isText ? colors.primary : colors.onSurface
     }
     readonly property color fillColor: {
@@ -25,25 +24,24 @@ AbstractButton {
             return "transparent"
         if (!enabled)
             return AppTheme.disabledColor
-        if (type === ButtonType.secondary)
+        if (type === ButtonType.Secondary)
             return "transparent"
         return colors.inversePrimary.a > 0 ? colors.inversePrimary : colors.onPrimary
     }
     readonly property color borderColor: {
         if (!enabled || isText)
             return "transparent"
-        return type === ButtonType.primary ? fillColor : colors.primary
+        return type === ButtonType.Primary ? fillColor : colors.primary
     }
     readonly property color overlayColor: {
         const p = colors.primary
         if (isText || !enabled)
             return "transparent"
         if (pressed)
-            return Qt.rgba(p.r, p.g, p.b, type === ButtonType.primary ? 0.20 : 0.10)
+            return Qt.rgba(p.r, p.g, p.b, type === ButtonType.Primary ? 0.20 : 0.10)
         return hovered || visualFocus ? Qt.rgba(p.r, p.g, p.b, 0.05) : "transparent"
     }
 
-    enabled: typeof pressCallback === "function"
     text: label
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -55,11 +53,6 @@ AbstractButton {
                           : (parent ? parent.width : partsWidth + leftPadding + rightPadding)
     leftPadding: 12
     rightPadding: 12
-
-    onClicked: {
-        if (typeof pressCallback === "function")
-            pressCallback()
-    }
 
     background: Rectangle {
         radius: 8
@@ -73,7 +66,9 @@ AbstractButton {
         }
     }
 
-    contentItem: Item {
+    // Ids inside a control's own content make Qt build it at once instead of
+    // deferring it; the style's default content is replaced anyway.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
         Row {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Velanto
 
 // An on/off switch at 80 % scale. It always shows `value`; a toggle only
 // reports the wanted value, the owner decides.

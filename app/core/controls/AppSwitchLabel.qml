@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velanto
 
@@ -28,6 +29,8 @@ Item {
             Repeater {
                 model: [{ text: "STEREO", on: root.value }, { text: "MONO", on: !root.value }]
                 delegate: Rectangle {
+                    id: segment
+                    required property var modelData
                     objectName: "segment" + modelData.text
                     width: 60
                     height: 30
@@ -37,9 +40,9 @@ Item {
                     Behavior on color { ColorAnimation { duration: 150 } }
                     Text {
                         anchors.centerIn: parent
-                        text: modelData.text
+                        text: segment.modelData.text
                         font: AppTheme.titleSmall
-                        color: parent.highlighted ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurface
+                        color: segment.highlighted ? AppTheme.colors.onPrimaryContainer : AppTheme.colors.onSurface
                     }
                 }
             }

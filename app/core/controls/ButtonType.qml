@@ -1,9 +1,6 @@
-pragma Singleton
 import QtQml
 
-// The kinds of AppButton, in this order.
+// The kinds of AppButton, in this order: ButtonType.Primary, .Secondary, .Text.
 QtObject {
-    readonly property int primary: 0
-    readonly property int secondary: 1
-    readonly property int text: 2
+    enum Kind { Primary, Secondary, Text }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Velanto
 
 // Fades its target out and back in around a change (the change happens at
 // the midpoint), over `duration` in all.

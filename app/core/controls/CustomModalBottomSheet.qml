@@ -19,7 +19,8 @@ Popup {
     }
 
     readonly property real maxHeight: parent ? parent.height * (isScrollControlled ? 0.8 : 0.5) - 8 : 0
-    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // Qt 6.4 describes Qt.inputMethod to qmllint as a plain QObject.
+    readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
 
     parent: Overlay.overlay
     modal: true
@@ -40,7 +41,9 @@ Popup {
     enter: Transition { NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 250; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "y"; to: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.InCubic } }
 
-    contentItem: Item {
+    // Ids inside a control's own content make Qt build it at once instead of
+    // deferring it; the style's default content is replaced anyway.
+    contentItem: Item { // qmllint disable deferred-property-id
         property var bottomSheet: sheet
         Flickable {
             anchors.fill: parent

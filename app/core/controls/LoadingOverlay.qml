@@ -9,7 +9,7 @@ Item {
     id: overlay
 
     // The page's controller: its `state` is the page state followed here.
-    property QtObject controller
+    property BaseController controller
     property string ip
     property string macAddress
     signal tapWhileLoading()
@@ -18,7 +18,7 @@ Item {
 
     default property alias content: holder.data
 
-    readonly property QtObject overlayController: Injector.get("LoadingOverlayController", overlay)
+    readonly property LoadingOverlayController overlayController: Controllers.loadingOverlay(overlay)
     readonly property bool covered: controller !== null && controller.state.isLoading
 
     Item {
@@ -31,7 +31,7 @@ Item {
         objectName: "barrier"
         anchors.fill: parent
         visible: overlay.covered
-        color: Qt.rgba(0, 0, 0, 0.4)
+        color: AppTheme.barrierColor
 
         // Nothing under the barrier can be reached, and it cannot be dismissed.
         MouseArea {

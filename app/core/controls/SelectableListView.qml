@@ -1,20 +1,21 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Velanto
 
 // A list of records by their `label`, with the selected one check-marked and
-// an optional header. Choosing a row reports it and closes the sheet the list
-// is shown in.
+// an optional header. Choosing a row reports it with `selected` and closes the
+// sheet the list is shown in; an editable list's header has an edit button
+// that reports `editClicked`.
 Column {
     id: root
     property string title
     property string titleIcon
     property var items: []
     property var selectedItem: null
-    // Called with the chosen item.
-    property var selectCallback: null
-    // When given, the header shows an edit button that calls it.
-    property var editCallback: null
+    property bool editable: false
+    signal selected(var item)
+    signal editClicked()
 
     readonly property bool headerShown: title !== null && title !== undefined && title.length > 0
                                         && titleIcon !== null && titleIcon !== undefined && titleIcon.length > 0
@@ -41,11 +42,11 @@ Column {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            visible: typeof root.editCallback === "function"
+            visible: root.editable
             implicitWidth: 40
             implicitHeight: 40
             contentItem: AppIcon { name: "edit"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-            onClicked: root.editCallback()
+            onClicked: root.editClicked()
         }
     }
 
@@ -54,13 +55,17 @@ Column {
         model: root.items
         delegate: ItemDelegate {
             id: row
-            objectName: "row" + index
+            required property var modelData
+            required property int index
+            objectName: "row" + row.index
             readonly property bool isSelected: root.selectedItem !== null && root.selectedItem !== undefined
-                                            && modelData.label === root.selectedItem.label
+                                            && row.modelData.label === root.selectedItem.label
             width: root.width
-            text: modelData.label
+            text: row.modelData.label
             font: AppTheme.bodyMedium
-            contentItem: Item {
+            // Ids inside a control's own content make Qt build it at once instead of
+            // deferring it; the style's default content is replaced anyway.
+            contentItem: Item { // qmllint disable deferred-property-id
                 implicitHeight: 24
                 Text {
                     anchors.left: parent.left
@@ -82,8 +87,7 @@ Column {
                 }
             }
             onClicked: {
-                if (typeof root.selectCallback === "function")
-                    root.selectCallback(modelData)
+                root.selected(row.modelData)
                 BottomSheets.closeContaining(root)
             }
         }

@@ -80,7 +80,9 @@ Item {
         enabled: !root.hideToggle
         clip: true
         Behavior on width { NumberAnimation { duration: 150 } }
-        contentItem: AppIcon {
+        // Ids inside a control's own content make Qt build it at once instead of
+        // deferring it; the style's default content is replaced anyway.
+        contentItem: AppIcon { // qmllint disable deferred-property-id
             id: toggleIcon
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -1,5 +1,4 @@
 import QtQuick
-import Velanto
 
 // A blank n × n square, used as spacing between controls.
 Item {

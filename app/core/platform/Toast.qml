@@ -10,15 +10,16 @@ Rectangle {
     property string title
     property string description
 
-    readonly property color accent: kind === Toasts.Error ? "#E5484D"
-                                  : kind === Toasts.Success ? "#30A46C" : "#3E8ED0"
+    readonly property color accent: kind === Toasts.Error ? AppTheme.toastErrorColor
+                                  : kind === Toasts.Success ? AppTheme.toastSuccessColor
+                                                            : AppTheme.toastInformationColor
     readonly property string iconName: kind === Toasts.Error ? "error"
                                      : kind === Toasts.Success ? "check_circle" : "info"
 
     objectName: "toast"
     implicitHeight: Math.max(56, content.implicitHeight + 24)
     radius: 12
-    color: "#1F2828"
+    color: AppTheme.toastColor
     border.color: Qt.rgba(accent.r, accent.g, accent.b, 0.6)
     border.width: 1
 
@@ -47,7 +48,7 @@ Rectangle {
             Text {
                 width: parent.width
                 text: toast.title
-                color: "white"
+                color: AppTheme.onToastColor
                 font: AppTheme.titleSmall
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
@@ -57,7 +58,7 @@ Rectangle {
                 width: parent.width
                 visible: toast.description.length > 0
                 text: toast.description
-                color: Qt.rgba(1, 1, 1, 0.75)
+                color: AppTheme.onToastVariantColor
                 font: AppTheme.bodyMedium
                 wrapMode: Text.Wrap
             }
@@ -71,7 +72,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 32
         height: 32
-        contentItem: AppIcon { name: "close"; size: 18; color: Qt.rgba(1, 1, 1, 0.7); horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        contentItem: AppIcon { name: "close"; size: 18; color: AppTheme.onToastVariantColor; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         onClicked: Toasts.dismiss(toast.toastId)
     }
 }

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Velanto
 
 // Shows the raised toasts, newest last, over everything else. Only the toasts
@@ -18,11 +18,13 @@ Item {
         Repeater {
             model: Toasts.items
             delegate: Toast {
+                id: toast
+                required property var modelData
                 width: column.width
-                toastId: modelData.id
-                kind: modelData.kind
-                title: modelData.title
-                description: modelData.description
+                toastId: toast.modelData.id
+                kind: toast.modelData.kind
+                title: toast.modelData.title
+                description: toast.modelData.description
             }
         }
     }

@@ -22,7 +22,16 @@ class AppTheme : public QObject {
     Q_PROPERTY(velanto::ColorScheme darkColors READ darkColors CONSTANT)
     Q_PROPERTY(QColor appBarColor READ appBarColor CONSTANT)
     Q_PROPERTY(QColor disabledColor READ disabledColor CONSTANT)
+    Q_PROPERTY(QColor disabledLabelColor READ disabledLabelColor CONSTANT)
+    Q_PROPERTY(QColor barrierColor READ barrierColor CONSTANT)
+    Q_PROPERTY(QColor toastColor READ toastColor CONSTANT)
+    Q_PROPERTY(QColor toastErrorColor READ toastErrorColor CONSTANT)
+    Q_PROPERTY(QColor toastSuccessColor READ toastSuccessColor CONSTANT)
+    Q_PROPERTY(QColor toastInformationColor READ toastInformationColor CONSTANT)
+    Q_PROPERTY(QColor onToastColor READ onToastColor CONSTANT)
+    Q_PROPERTY(QColor onToastVariantColor READ onToastVariantColor CONSTANT)
     Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
+    Q_PROPERTY(int pageTransitionDuration READ pageTransitionDuration CONSTANT)
     Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
     Q_PROPERTY(QFont titleLarge READ titleLarge CONSTANT)
     Q_PROPERTY(QFont titleMedium READ titleMedium CONSTANT)
@@ -38,7 +47,20 @@ public:
     QColor appBarColor() const { return QColor(0x00, 0x30, 0x2F); }
     // What the toolkit's dark theme uses for disabled controls: white at 38 %.
     QColor disabledColor() const { return QColor(255, 255, 255, 97); }
+    // The label of a disabled filled button: white at 70 %.
+    QColor disabledLabelColor() const { return QColor(255, 255, 255, 179); }
+    // Covers a page that cannot be used for now: black at 40 %.
+    QColor barrierColor() const { return QColor(0, 0, 0, 102); }
+    // Toasts are dark cards with the kind's accent, whatever the page below.
+    QColor toastColor() const { return QColor(0x1F, 0x28, 0x28); }
+    QColor toastErrorColor() const { return QColor(0xE5, 0x48, 0x4D); }
+    QColor toastSuccessColor() const { return QColor(0x30, 0xA4, 0x6C); }
+    QColor toastInformationColor() const { return QColor(0x3E, 0x8E, 0xD0); }
+    QColor onToastColor() const { return QColor(255, 255, 255); }
+    // A toast's description and close icon: white at 75 %.
+    QColor onToastVariantColor() const { return QColor(255, 255, 255, 191); }
     int animationDuration() const { return 200; }
+    int pageTransitionDuration() const { return 300; }
     QString iconFont() const;
     QFont titleLarge() const { return font(22, QFont::Normal); }
     QFont titleMedium() const { return font(16, QFont::Medium); }

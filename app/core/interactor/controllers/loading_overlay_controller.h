@@ -21,7 +21,9 @@ class Toasts;
 // and when errors repeat on a device's page, treats the device as unreachable
 // and probes it (with the page covered and the device monitor running, so a
 // device that moved is found under its new address) until it answers again.
-class LoadingOverlayController : public BaseController, public SocketMixin {
+// The base is named with its namespace: Qt 6.4's QML type registrar finds a base
+// class only by the name written here, and QML then sees the page `state`.
+class LoadingOverlayController : public velanto::BaseController, public SocketMixin {
     Q_OBJECT
     Q_PROPERTY(velanto::PageState overlayPageState READ overlayPageState NOTIFY overlayPageStateChanged
                    BINDABLE bindableOverlayPageState)

@@ -1,0 +1,40 @@
+#include "controllers_qml.h"
+
+#include <QQmlEngine>
+
+#include "core/platform/injector.h"
+#include "core/utils/log.h"
+
+namespace velanto {
+
+namespace {
+
+// The registry decides lifetimes, never the script engine's collector.
+template <typename T>
+T *lookUp(QObject *owner)
+{
+    try {
+        T *object = injector().get<T>();
+        if (owner)
+            object->setParent(owner);
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+        return object;
+    } catch (const std::exception &e) {
+        qCCritical(lcApp).noquote() << e.what();
+        return nullptr;
+    }
+}
+
+} // namespace
+
+HomePageController *ControllersQml::homePage() const
+{
+    return lookUp<HomePageController>(nullptr);
+}
+
+LoadingOverlayController *ControllersQml::loadingOverlay(QObject *owner)
+{
+    return lookUp<LoadingOverlayController>(owner ? owner : this);
+}
+
+} // namespace velanto

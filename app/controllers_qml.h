@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/interactor/controllers/loading_overlay_controller.h"
+#include "modules/home/controllers/home_page_controller.h"
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace velanto {
+
+// How screens reach their controllers, typed: the registry's entries as QML
+// sees them. A lazy singleton is a constant property; a factory entry is an
+// operation that makes a new controller owned by the item that asked (which
+// still disposes it first). A lookup that fails is logged and gives null.
+class ControllersQml : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Controllers)
+    QML_SINGLETON
+    Q_PROPERTY(velanto::HomePageController *homePage READ homePage CONSTANT)
+public:
+    explicit ControllersQml(QObject *parent = nullptr) : QObject(parent) {}
+    static ControllersQml *create(QQmlEngine *, QJSEngine *) { return new ControllersQml; }
+
+    HomePageController *homePage() const;
+    Q_INVOKABLE velanto::LoadingOverlayController *loadingOverlay(QObject *owner);
+};
+
+} // namespace velanto
