@@ -23,6 +23,10 @@ namespace velanto {
 // the table of device connections it owns, `run` to wrap asynchronous work in
 // loading/error states, a uniform error record, and the registry of reactions
 // that screens attach, torn down by owner.
+//
+// Controllers name this base with its namespace (`public velanto::BaseController`):
+// Qt 6.4's QML type registrar finds a base class only by the name written in
+// the class head, and only then do pages see the inherited `state`.
 class BaseController : public QObject {
     Q_OBJECT
     Q_PROPERTY(velanto::PageState state READ state NOTIFY stateChanged BINDABLE bindableState)

@@ -27,7 +27,7 @@ class SettingsContract;
 // firmware of every stored device that announces itself and, at the end of a
 // window, marks each stored device online or offline. Every store write raises
 // `monitorHasStateChanges`, which its users follow to reload their projects.
-class DeviceMonitorController : public BaseController, public UdpMixin {
+class DeviceMonitorController : public velanto::BaseController, public UdpMixin {
     Q_OBJECT
     Q_PROPERTY(bool monitorHasStateChanges READ monitorHasStateChanges NOTIFY monitorHasStateChangesChanged
                    BINDABLE bindableMonitorHasStateChanges)

@@ -7,7 +7,7 @@ namespace velanto {
 class SettingsContract;
 
 // The configuration list: the devices of the current project; one per page.
-class ConfigsPageController : public BaseController {
+class ConfigsPageController : public velanto::BaseController {
     Q_OBJECT
 public:
     explicit ConfigsPageController(SettingsContract *settings, QObject *parent = nullptr);

@@ -7,7 +7,7 @@ namespace velanto {
 class SettingsContract;
 
 // Reads and changes one device's configuration. One instance lives for the whole run; its dispose only tears down what its page attached.
-class DeviceConfigurationPageController : public BaseController {
+class DeviceConfigurationPageController : public velanto::BaseController {
     Q_OBJECT
 public:
     explicit DeviceConfigurationPageController(SettingsContract *settings, QObject *parent = nullptr);

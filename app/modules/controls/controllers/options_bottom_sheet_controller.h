@@ -7,7 +7,7 @@ namespace velanto {
 class SettingsContract;
 
 // The options drawer, the options sheet and the technician access sheet: one per sheet.
-class OptionsBottomSheetController : public BaseController {
+class OptionsBottomSheetController : public velanto::BaseController {
     Q_OBJECT
 public:
     explicit OptionsBottomSheetController(SettingsContract *settings, QObject *parent = nullptr);

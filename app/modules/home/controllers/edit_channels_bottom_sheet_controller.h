@@ -7,7 +7,7 @@ namespace velanto {
 class SettingsContract;
 
 // Renames the inputs of a device; one per sheet.
-class EditChannelsBottomSheetController : public BaseController {
+class EditChannelsBottomSheetController : public velanto::BaseController {
     Q_OBJECT
 public:
     explicit EditChannelsBottomSheetController(SettingsContract *settings, QObject *parent = nullptr);

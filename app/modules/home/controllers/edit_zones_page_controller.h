@@ -7,7 +7,7 @@ namespace velanto {
 class SettingsContract;
 
 // Renames and hides the zones of a device; one per page.
-class EditZonesPageController : public BaseController {
+class EditZonesPageController : public velanto::BaseController {
     Q_OBJECT
 public:
     explicit EditZonesPageController(SettingsContract *settings, QObject *parent = nullptr);

@@ -34,7 +34,7 @@ class SettingsContract;
 //
 // Screens show the lists through the list models (`zoneList`, …), which
 // change row by row; the QList properties are the same values for C++.
-class HomePageController : public BaseController, public SocketMixin {
+class HomePageController : public velanto::BaseController, public SocketMixin {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The home controller is a singleton of the service registry")

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -91,9 +93,10 @@ Page {
             // while replies arrive.
             model: page.controller ? page.controller.zoneList : null
             delegate: SummaryZoneControls {
+                id: zoneRow
                 required property var record
                 width: zoneList.width
-                zone: record
+                zone: zoneRow.record
                 controller: page.controller
             }
         }

@@ -7,7 +7,7 @@ namespace velanto {
 class SettingsContract;
 
 // Projects, devices found on the network and adding devices to projects; one per scanner page.
-class ScannerPageController : public BaseController {
+class ScannerPageController : public velanto::BaseController {
     Q_OBJECT
 public:
     explicit ScannerPageController(SettingsContract *settings, QObject *parent = nullptr);

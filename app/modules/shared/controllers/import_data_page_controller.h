@@ -7,7 +7,7 @@ namespace velanto {
 class SettingsContract;
 
 // Imports a shared project by its share code; one per import page.
-class ImportDataPageController : public BaseController {
+class ImportDataPageController : public velanto::BaseController {
     Q_OBJECT
 public:
     explicit ImportDataPageController(SettingsContract *settings, QObject *parent = nullptr);

@@ -14,7 +14,7 @@ namespace velanto {
 // Behind the page shown instead of the shell when the application box cannot
 // be opened: the reason, and the two ways on. Keeping the damaged file aside
 // starts over with an empty box; the start-up then goes on as usual.
-class StoreFailureController : public BaseController {
+class StoreFailureController : public velanto::BaseController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the start-up when the application's data cannot be opened")
