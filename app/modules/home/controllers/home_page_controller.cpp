@@ -412,6 +412,29 @@ void HomePageController::setViewMode(bool expanded)
     });
 }
 
+void HomePageController::followPageVisibility(bool fullyVisible)
+{
+    if (!fullyVisible) {
+        setPageVisible(false);
+        closeConnections();
+        return;
+    }
+    // Detached on purpose; it checks the controller after every wait.
+    [](QPointer<HomePageController> self) -> QCoro::Task<void> {
+        try {
+            QCoro::Task<void> opening = self->openSocketConnections();
+            co_await std::move(opening);
+        } catch (...) {
+            qCDebug(lcController).noquote() << "[DBG] openSocketConnections --> "
+                                                   + failureText(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        settle(self->syncLocalData(false, true), lcController(), QStringLiteral("syncLocalData"));
+        self->setPageVisible(true);
+    }(QPointer<HomePageController>(this));
+}
+
 bool HomePageController::setPageVisible(bool visible)
 {
     m_homePageVisible.setValue(visible);

@@ -122,6 +122,10 @@ public:
     Q_INVOKABLE void setCurrentZone(const velanto::ZoneModel &zone);
     Q_INVOKABLE void setViewMode(bool expanded);
     Q_INVOKABLE bool setPageVisible(bool visible);
+    // What the page does when it becomes fully visible (open the connections,
+    // sync, mark it visible) or stops being so (mark it hidden, close them).
+    // The page holds no continuation: the work may outlive it.
+    Q_INVOKABLE void followPageVisibility(bool fullyVisible);
     Q_INVOKABLE QString setSearchText(const QString &text);
     Q_INVOKABLE bool setSearchVisibility(bool visible);
     // Throws when the query cannot be sent; QML calls qmlGetEqualizer.

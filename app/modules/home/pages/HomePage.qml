@@ -20,19 +20,8 @@ Page {
     title: controller ? controller.currentProject.name : ""
 
     function followVisibility() {
-        if (!controller)
-            return
-        if (fullyVisible) {
-            controller.qmlOpenSocketConnections().then(function () {
-                if (!page.controller)
-                    return
-                page.controller.qmlSyncLocalData(false, true)
-                page.controller.setPageVisible(true)
-            })
-        } else {
-            controller.setPageVisible(false)
-            controller.closeConnections()
-        }
+        if (controller)
+            controller.followPageVisibility(fullyVisible)
     }
 
     onFullyVisibleChanged: followVisibility()
