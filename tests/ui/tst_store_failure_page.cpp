@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "support/unreadable_box.h"
+
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
@@ -43,18 +45,6 @@ private:
     QQuickView *m_view;
 };
 
-// A frame with a sound checksum and a key kind no reader knows: the open fails.
-QByteArray unreadableBox()
-{
-    QByteArray frame;
-    const quint32 length = 10;
-    frame.append(reinterpret_cast<const char *>(&length), 4);
-    frame.append('\x02').append('\x00');
-    const quint32 crc = crc32(0, reinterpret_cast<const Bytef *>(frame.constData()), uInt(frame.size()));
-    frame.append(reinterpret_cast<const char *>(&crc), 4);
-    return frame;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -76,7 +66,7 @@ private slots:
 
 private:
     QTemporaryDir m_documents;
-    QByteArray m_damaged = unreadableBox();
+    QByteArray m_damaged = testsupport::unreadableBox();
     std::unique_ptr<QQuickView> m_view;
     std::unique_ptr<ViewWindowManager> m_windowManager;
     HostContext m_context;

@@ -13,23 +13,11 @@
 #include "core/utils/app_exception.h"
 #include "modules/startup/controllers/store_failure_controller.h"
 #include "support/await_task.h"
+#include "support/unreadable_box.h"
 
 using namespace velanto;
 
 namespace {
-
-// One frame with a sound checksum whose key kind no reader knows: the open
-// fails instead of cutting the file, as it must for a file it cannot trust.
-QByteArray unreadableBox()
-{
-    QByteArray frame;
-    const quint32 length = 10;
-    frame.append(reinterpret_cast<const char *>(&length), 4);
-    frame.append('\x02').append('\x00');
-    const quint32 crc = crc32(0, reinterpret_cast<const Bytef *>(frame.constData()), uInt(frame.size()));
-    frame.append(reinterpret_cast<const char *>(&crc), 4);
-    return frame;
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -120,7 +108,7 @@ void tst_keep_damaged_aside::keepsTheFilesAside()
     QFETCH(QStringList, after);
     after.sort();
 
-    const QByteArray damaged = unreadableBox();
+    const QByteArray damaged = testsupport::unreadableBox();
     QHash<QString, QByteArray> contents;
     for (const QString &name : before) {
         // Each file its own bytes, so that a mix-up shows.
@@ -150,7 +138,7 @@ void tst_keep_damaged_aside::boxOpenElsewhereMovesNothing()
 {
     // The lock as another process holds it while it has the box open: those
     // files are in use, damaged or not.
-    const QByteArray damaged = unreadableBox();
+    const QByteArray damaged = testsupport::unreadableBox();
     writeFile(m_dir->filePath("orvana_db.box"), damaged);
     BoxLockFile elsewhere;
     elsewhere.acquire(m_dir->filePath("orvana_db.lock"));
@@ -164,7 +152,7 @@ void tst_keep_damaged_aside::boxOpenElsewhereMovesNothing()
 
 void tst_keep_damaged_aside::pageShowsWhyKeepingAsideFailed()
 {
-    writeFile(m_dir->filePath("orvana_db.box"), unreadableBox());
+    writeFile(m_dir->filePath("orvana_db.box"), testsupport::unreadableBox());
     BoxLockFile elsewhere;
     elsewhere.acquire(m_dir->filePath("orvana_db.lock"));
 
