@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include "core/platform/router.h"
@@ -11,11 +10,8 @@ class QJSEngine;
 
 namespace velanto {
 
-
-
-// How screens reach the service registry and the router. A controller that
-// the registry makes anew for every lookup belongs to the item that asked
-// for it and goes with it; the screen still disposes it first.
+// How the shell reaches the router. Screens reach their controllers typed,
+// through `Controllers`.
 class InjectorQml : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Injector)
@@ -24,9 +20,6 @@ class InjectorQml : public QObject {
 public:
     explicit InjectorQml(QObject *parent = nullptr) : QObject(parent) {}
     static InjectorQml *create(QQmlEngine *, QJSEngine *) { return new InjectorQml; }
-
-    // The instance registered under `typeName` ("HomePageController").
-    Q_INVOKABLE QObject *get(const QString &typeName, QObject *owner = nullptr);
 
     Router *router() const;
 };
