@@ -41,7 +41,7 @@ void composeApplication(Injector &registry, Services services)
     registry.registerLazySingleton<HomePageController>(
         [settings, router] { return new HomePageController(settings(), router); });
     registry.registerLazySingleton<DeviceConfigurationPageController>(
-        [settings] { return new DeviceConfigurationPageController(settings()); });
+        [settings, toasts] { return new DeviceConfigurationPageController(settings(), toasts); });
 
     registry.registerLazySingleton<SettingsContract>(std::move(services.buildSettings));
     registry.commit();

@@ -32,6 +32,16 @@ HomePageController *ControllersQml::homePage() const
     return lookUp<HomePageController>(nullptr);
 }
 
+DeviceConfigurationPageController *ControllersQml::deviceConfigurationPage() const
+{
+    return lookUp<DeviceConfigurationPageController>(nullptr);
+}
+
+ConfigsPageController *ControllersQml::configsPage(QObject *owner)
+{
+    return lookUp<ConfigsPageController>(owner ? owner : this);
+}
+
 LoadingOverlayController *ControllersQml::loadingOverlay(QObject *owner)
 {
     return lookUp<LoadingOverlayController>(owner ? owner : this);

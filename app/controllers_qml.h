@@ -4,6 +4,8 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "core/interactor/controllers/loading_overlay_controller.h"
+#include "modules/configs/controllers/configs_page_controller.h"
+#include "modules/configs/controllers/device_configuration_page_controller.h"
 #include "modules/home/controllers/home_page_controller.h"
 
 class QQmlEngine;
@@ -20,11 +22,14 @@ class ControllersQml : public QObject {
     QML_NAMED_ELEMENT(Controllers)
     QML_SINGLETON
     Q_PROPERTY(velanto::HomePageController *homePage READ homePage CONSTANT)
+    Q_PROPERTY(velanto::DeviceConfigurationPageController *deviceConfigurationPage READ deviceConfigurationPage CONSTANT)
 public:
     explicit ControllersQml(QObject *parent = nullptr) : QObject(parent) {}
     static ControllersQml *create(QQmlEngine *, QJSEngine *) { return new ControllersQml; }
 
     HomePageController *homePage() const;
+    DeviceConfigurationPageController *deviceConfigurationPage() const;
+    Q_INVOKABLE velanto::ConfigsPageController *configsPage(QObject *owner);
     Q_INVOKABLE velanto::LoadingOverlayController *loadingOverlay(QObject *owner);
 };
 

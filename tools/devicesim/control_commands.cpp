@@ -97,6 +97,7 @@ QString DeviceSimulator::controlHelp()
         "  close-after ADDRESS N                close a connection after answering N requests (0: off)\n"
         "  model-unknown ADDRESS on|off         answer the model query with \"Unknown command!\"\n"
         "  dezor ADDRESS on|off                 report the model DEZOR\n"
+        "  reply ADDRESS WORD[,TARGET] [LINE]   answer WORD (for TARGET) with LINE ({mac} = the MAC)\n"
         "  clear ADDRESS                        every fault above off\n"
         "  announce ADDRESS WORD [ARG…]         a change made by another controller, e.g.\n"
         "                                       announce 127.0.0.2 qz_vol_set Z1 40\n"
@@ -205,6 +206,12 @@ DeviceSimulator::ControlResult DeviceSimulator::runDeviceCommand(const QString &
             device->setNoReply(args);
         else
             device->setErrorReply(args);
+        return success();
+    }
+    if (verb == QLatin1String("reply")) {
+        if (args.isEmpty() || !wire::isKnownWord(args[0].section(QLatin1Char(','), 0, 0)))
+            return failure(QStringLiteral("usage: reply ADDRESS WORD[,TARGET] [LINE]"));
+        device->setCannedReply(args[0], args.mid(1).join(QLatin1Char(' ')));
         return success();
     }
     if (verb == QLatin1String("split")) {

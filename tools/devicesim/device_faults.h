@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -17,6 +18,7 @@ struct DeviceFaults {
     int closeAfterLines = 0;           // close a connection after answering this many requests
     bool modelUnknown = false;         // "Unknown command!" to the model query
     bool announcing = true;            // UDP announcements on or off
+    QHash<QString, QString> cannedReplies; // WORD or WORD,TARGET -> the line sent instead ("{mac}" is the MAC)
 
     bool silences(const QString &word) const { return noReplyAll || noReplyWords.contains(word); }
     bool fails(const QString &word) const { return errorAll || errorWords.contains(word); }

@@ -128,7 +128,12 @@ void SimulatedDevice::handleLine(DeviceConnection *from, const QString &line)
     const QString word = line.section(QLatin1Char(','), 0, 0).trimmed();
 
     Outcome outcome;
-    if (word == wire::ledsCfgGet && m_faults.modelUnknown) {
+    const QString targeted = word + QLatin1Char(',') + line.section(QLatin1Char(','), 2, 2).trimmed();
+    const QString cannedKey = m_faults.cannedReplies.contains(targeted) ? targeted : word;
+    if (m_faults.cannedReplies.contains(cannedKey)) {
+        QString canned = m_faults.cannedReplies.value(cannedKey);
+        outcome.lines << canned.replace(QLatin1String("{mac}"), m_profile.macAddress);
+    } else if (word == wire::ledsCfgGet && m_faults.modelUnknown) {
         outcome.lines << wire::unknownCommand;
     } else if (wire::isKnownWord(word) && m_faults.fails(word)) {
         outcome.lines << QStringLiteral("%1,%2,ERROR simulated").arg(word, m_profile.macAddress);
@@ -177,6 +182,14 @@ void SimulatedDevice::setSplit(int chunks, int gapMs)
 void SimulatedDevice::setDezor(bool on)
 {
     m_state.setReportedModel(on ? QStringLiteral("DEZOR") : m_profile.model);
+}
+
+void SimulatedDevice::setCannedReply(const QString &word, const QString &line)
+{
+    if (line.isEmpty())
+        m_faults.cannedReplies.remove(word);
+    else
+        m_faults.cannedReplies.insert(word, line);
 }
 
 void SimulatedDevice::clearFaults()

@@ -51,6 +51,10 @@ public:
     void setCloseAfter(int requests) { m_faults.closeAfterLines = requests; }
     void setModelUnknown(bool on) { m_faults.modelUnknown = on; }
     void setDezor(bool on);
+    // WORD is answered with `line` (its "{mac}" replaced by the MAC) and changes
+    // nothing; an empty line restores the normal answer. "WORD,TARGET" answers
+    // only requests for that target (third field), before a plain WORD.
+    void setCannedReply(const QString &word, const QString &line);
     void clearFaults();
 
     // A change made as if by another controller: the device applies the request

@@ -23,4 +23,12 @@ void Debouncer::call(std::function<void()> action)
     m_timer.start();
 }
 
+bool Debouncer::cancel()
+{
+    const bool pending = m_timer.isActive();
+    m_timer.stop();
+    m_action = nullptr;
+    return pending;
+}
+
 } // namespace velanto

@@ -15,6 +15,8 @@ public:
     explicit Debouncer(int delayMs = 200, QObject *parent = nullptr);
 
     void call(std::function<void()> action);
+    // Drops the pending action; true when there was one.
+    bool cancel();
     bool isPending() const { return m_timer.isActive(); }
     int delay() const { return m_timer.interval(); }
 

@@ -1,0 +1,152 @@
+#include "core/models/device_configuration.h"
+
+#include <algorithm>
+
+namespace velanto::DeviceConfiguration {
+
+namespace {
+
+bool listsId(const QList<ZoneModel> &zones, const QString &id)
+{
+    return std::any_of(zones.cbegin(), zones.cend(), [&](const ZoneModel &z) { return z.id() == id; });
+}
+
+} // namespace
+
+QList<ZoneModel> availableZones(const DeviceModel &device)
+{
+    QList<ZoneModel> available;
+    for (const ZoneModel &zone : device.zones())
+        if (!device.isZoneInGroup(zone))
+            available.append(zone);
+    return available;
+}
+
+QList<ZoneModel> groupMembers(const QString &value, const QList<ZoneModel> &lookup)
+{
+    QList<ZoneModel> members;
+    if (value.toLower().contains(QLatin1String("null")))
+        return members;
+    for (const QString &item : value.split(u',')) {
+        const QString id = item.trimmed();
+        for (const ZoneModel &zone : lookup) {
+            if (zone.id() == id && !listsId(members, id)) {
+                members.append(zone);
+                break;
+            }
+        }
+    }
+    return members;
+}
+
+ZoneWrapperModel readWrapper(const ZoneWrapperModel &wrapper, ZoneMode mode, ZoneStatus status, int maxLeft,
+                             int maxRight)
+{
+    const MonoZones &halves = wrapper.monoZones();
+    return ZoneWrapperModel(
+        wrapper.id(), mode,
+        wrapper.zone().copyWith({.active = status.stereo, .maxVolumeLeft = maxLeft, .maxVolumeRight = maxRight}),
+        MonoZones(halves.left().copyWith({.active = status.left, .maxVolumeLeft = maxLeft}),
+                  halves.right().copyWith({.active = status.right, .maxVolumeRight = maxRight})));
+}
+
+ZoneWrapperModel withMaxVolumes(const ZoneWrapperModel &wrapper, int maxLeft, int maxRight)
+{
+    const MonoZones &halves = wrapper.monoZones();
+    if (wrapper.mode() == ZoneMode::stereo)
+        return ZoneWrapperModel(wrapper.id(), wrapper.mode(),
+                                wrapper.zone().copyWith({.maxVolumeLeft = maxLeft, .maxVolumeRight = maxRight}),
+                                halves);
+    return ZoneWrapperModel(wrapper.id(), wrapper.mode(), wrapper.zone(),
+                            MonoZones(halves.left().copyWith({.maxVolumeLeft = maxLeft}),
+                                      halves.right().copyWith({.maxVolumeRight = maxRight})));
+}
+
+ZoneWrapperModel withVisibility(const ZoneWrapperModel &wrapper, const ZoneModel &zone, bool visible)
+{
+    const MonoZones &halves = wrapper.monoZones();
+    const ZoneModel::With show{.visible = visible};
+    if (zone.side() == MonoSide::undefined)
+        return ZoneWrapperModel(wrapper.id(), wrapper.mode(), wrapper.zone().copyWith(show),
+                                MonoZones(halves.left().copyWith(show), halves.right().copyWith(show)));
+    if (zone.id().contains(u'L'))
+        return ZoneWrapperModel(wrapper.id(), wrapper.mode(), wrapper.zone(),
+                                MonoZones(halves.left().copyWith(show), halves.right()));
+    return ZoneWrapperModel(wrapper.id(), wrapper.mode(), wrapper.zone(),
+                            MonoZones(halves.left(), halves.right().copyWith(show)));
+}
+
+ZoneWrapperModel withMode(const ZoneWrapperModel &wrapper, ZoneMode mode)
+{
+    MonoZones halves = wrapper.monoZones();
+    if (mode == ZoneMode::mono) {
+        const QString name = wrapper.zone().name();
+        halves = MonoZones(halves.left().copyWith({.name = name + QStringLiteral(" L")}),
+                           halves.right().copyWith({.name = name + QStringLiteral(" R")}));
+    }
+    return ZoneWrapperModel(wrapper.id(), mode, wrapper.zone(), halves);
+}
+
+QList<ZoneModel> hiddenZones(const ZoneWrapperModel &wrapper)
+{
+    if (wrapper.mode() == ZoneMode::stereo)
+        return {wrapper.monoZones().left(), wrapper.monoZones().right()};
+    return {wrapper.zone()};
+}
+
+qsizetype groupHolding(const QList<ZoneGroupModel> &groups, const QList<ZoneModel> &zones)
+{
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        for (const ZoneModel &zone : zones)
+            if (listsId(groups.at(i).zones(), zone.id()))
+                return i;
+    return -1;
+}
+
+DeviceModel withWrapper(const DeviceModel &device, const ZoneWrapperModel &wrapper)
+{
+    QList<ZoneWrapperModel> wrappers = device.zoneWrappers();
+    std::replace_if(
+        wrappers.begin(), wrappers.end(), [&](const ZoneWrapperModel &w) { return w.id() == wrapper.id(); }, wrapper);
+    return device.copyWith({.zoneWrappers = wrappers});
+}
+
+DeviceModel withGroup(const DeviceModel &device, const ZoneGroupModel &group)
+{
+    QList<ZoneGroupModel> groups = device.groups();
+    std::replace_if(
+        groups.begin(), groups.end(), [&](const ZoneGroupModel &g) { return g.id() == group.id(); }, group);
+    return device.copyWith({.groups = groups});
+}
+
+DeviceModel withChannel(const DeviceModel &device, const ChannelModel &channel)
+{
+    QList<ChannelModel> channels = device.channels();
+    std::replace_if(
+        channels.begin(), channels.end(), [&](const ChannelModel &c) { return c.id() == channel.id(); }, channel);
+    return device.copyWith({.channels = channels});
+}
+
+DeviceModel withGroupMember(const DeviceModel &device, const ZoneModel &zone)
+{
+    const qsizetype at = groupHolding(device.groups(), {zone});
+    if (at < 0)
+        return device;
+    QList<ZoneGroupModel> groups = device.groups();
+    QList<ZoneModel> members = groups.at(at).zones();
+    for (ZoneModel &member : members) {
+        if (member.id() == zone.id()) {
+            member = zone;
+            break;
+        }
+    }
+    groups[at] = groups.at(at).copyWith(std::nullopt, members);
+    return device.copyWith({.groups = groups});
+}
+
+bool isOpticalInput(const QList<ChannelModel> &channels, qsizetype index)
+{
+    return index >= channels.size() - 2 && index < channels.size();
+}
+
+} // namespace velanto::DeviceConfiguration

@@ -1,0 +1,327 @@
+// The technician's edits of one device: those sent to the device and those
+// kept in the stored record only.
+#include "modules/configs/controllers/device_configuration_page_controller.h"
+
+#include "core/interactor/repositories/settings_contract.h"
+#include "core/platform/toasts.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/boundary.h"
+#include "core/utils/log.h"
+#include "core/utils/qz_cmd_builder.h"
+#include "core/utils/qz_reply_parser.h"
+#include "core/utils/task_failure.h"
+#include "modules/configs/controllers/device_configuration_session.h"
+
+namespace velanto {
+
+namespace DC = DeviceConfiguration;
+
+namespace {
+
+QList<ZoneModel> withoutIds(const QList<ZoneModel> &zones, const QList<ZoneModel> &leaving)
+{
+    QList<ZoneModel> kept;
+    for (const ZoneModel &zone : zones)
+        if (!ZoneListExt::containsZone(leaving, zone))
+            kept.append(zone);
+    return kept;
+}
+
+// The device answers a command it refuses with an error text in place of the
+// value ("zone_mode_error", "ERROR …"): the record must not take the change.
+void checkAccepted(const QString &reply)
+{
+    const QString value = QzCmdBuilder::parseResponseSingle(reply);
+    if (value.contains(QLatin1String("error"), Qt::CaseInsensitive))
+        throw AppException(QStringLiteral("Comando recusado pelo dispositivo [") + loggedText(reply.trimmed()) + u']');
+}
+
+} // namespace
+
+void DeviceConfigurationPageController::setVolume(int value, const ChannelModel &input, DeviceType deviceType)
+{
+    guarded("setVolume", [&] {
+        const ChannelModel previous = input;
+        m_editingChannel.setValue(input.copyWith({.volbase = value}));
+        const QString line = QzCmdBuilder::setBaseVol(input, m_device.value().macAddress(), deviceType, value);
+        // What the device has while the burst is unsent: the value before its first change.
+        if (!m_debouncer.isPending() || !m_unsentVolumePrevious || m_unsentVolumePrevious->id() != input.id())
+            m_unsentVolumePrevious = previous;
+        m_debouncer.call([this, line, previous] {
+            m_unsentVolumePrevious.reset();
+            startDetached(sendBaseVolume(line, previous), QStringLiteral("setVolume"));
+        });
+        m_device.setValue(DC::withChannel(m_device.value(), m_editingChannel.value()));
+    });
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::sendBaseVolume(QString line, ChannelModel previous)
+{
+    try {
+        checkAccepted(co_await exchange(line));
+    } catch (const SessionEnded &) {
+        co_return;
+    } catch (...) {
+        qCCritical(lcController).noquote() << QStringLiteral("Erro no comando [") + line + QStringLiteral("] --> ")
+                                                  + failureText(std::current_exception());
+        setError(AppException(kSendError));
+        m_editingChannel.setValue(previous);
+        m_device.setValue(DC::withChannel(m_device.value(), previous));
+    }
+}
+
+void DeviceConfigurationPageController::toggleEditingGroup(const ZoneGroupModel &group)
+{
+    guarded("toggleEditingGroup", [&] {
+        if (group.id() != m_editingGroup.value().id()) {
+            m_isEditingGroup.setValue(true);
+            m_editingGroup.setValue(group);
+            return;
+        }
+        m_isEditingGroup.setValue(!m_isEditingGroup.value());
+        if (m_isEditingGroup.value())
+            return;
+        m_device.setValue(DC::withGroup(m_device.value(), m_editingGroup.value()));
+        m_editingGroup.setValue(ZoneGroupModel(QStringLiteral("G0"), QString(), {}));
+    });
+}
+
+void DeviceConfigurationPageController::onChangeGroupName(const ZoneGroupModel &, const QString &text)
+{
+    guarded("onChangeGroupName", [&] { m_editingGroup.setValue(m_editingGroup.value().copyWith(text)); });
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::onAddZoneToGroup(ZoneGroupModel group, ZoneModel zone)
+{
+    QPointer<DeviceConfigurationPageController> self(this);
+    std::function<QCoro::Task<void>()> add = [self, group, zone]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const QList<ZoneModel> members = group.zones() + QList<ZoneModel>{zone};
+        try {
+            checkAccepted(co_await self->exchange(
+                QzCmdBuilder::setGroup(group, self->m_device.value().macAddress(), members)));
+        } catch (const SessionEnded &) {
+            co_return;
+        } catch (...) {
+            qCCritical(lcController).noquote() << QStringLiteral("Erro ao adicionar Zona a um grupo --> ")
+                                                      + failureText(std::current_exception());
+            self->setError(AppException(kSendError));
+            co_return;
+        }
+        self->m_device.setValue(DC::withGroup(self->m_device.value(), group.copyWith(std::nullopt, members)));
+    };
+    return run<void>(std::move(add), true);
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::onRemoveZoneFromGroup(ZoneGroupModel group, ZoneModel zone)
+{
+    if (!ZoneListExt::containsZone(group.zones(), zone))
+        return []() -> QCoro::Task<void> { co_return; }();
+    QPointer<DeviceConfigurationPageController> self(this);
+    std::function<QCoro::Task<void>()> remove = [self, group, zone]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const ZoneGroupModel changed = group.copyWith(std::nullopt, withoutIds(group.zones(), {zone}));
+        try {
+            checkAccepted(co_await self->exchange(
+                QzCmdBuilder::setGroup(changed, self->m_device.value().macAddress(), changed.zones())));
+        } catch (const SessionEnded &) {
+            co_return;
+        }
+        self->m_device.setValue(DC::withGroup(self->m_device.value(), changed));
+    };
+    return run<void>(std::move(remove), true);
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::onSetMaxVolume(ZoneWrapperModel wrapper)
+{
+    QPointer<DeviceConfigurationPageController> self(this);
+    std::function<QCoro::Task<void>()> set = [self, wrapper]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const int left = self->m_maxVolumeL.value();
+        const int right = self->m_maxVolumeR.value();
+        self->m_editingWrapper.setValue(DC::withMaxVolumes(wrapper, left, right));
+        self->m_device.setValue(DC::withWrapper(self->m_device.value(), self->m_editingWrapper.value()));
+        const QString mac = self->m_device.value().macAddress();
+        try {
+            // Both halves carry a limit whatever the mode; the left one goes first.
+            checkAccepted(co_await self->exchange(QzCmdBuilder::setMaxVolume(mac, left, wrapper.monoZones().left())));
+            checkAccepted(co_await self->exchange(QzCmdBuilder::setMaxVolume(mac, right, wrapper.monoZones().right())));
+        } catch (const SessionEnded &) {
+            co_return;
+        } catch (...) {
+            qCCritical(lcController).noquote() << QStringLiteral("Erro ao definir volume máximo --> ")
+                                                      + failureText(std::current_exception());
+            self->setError(AppException(kSendError));
+        }
+    };
+    return run<void>(std::move(set), true);
+}
+
+void DeviceConfigurationPageController::toggleEditingZone(const ZoneWrapperModel &wrapper, const ZoneModel &zone)
+{
+    guarded("toggleEditingZone", [&] {
+        if (wrapper.id() != m_editingWrapper.value().id() || zone.id() != m_editingZone.value().id()) {
+            m_isEditingZone.setValue(true);
+            m_editingWrapper.setValue(wrapper);
+            m_editingZone.setValue(zone);
+            return;
+        }
+        m_isEditingZone.setValue(!m_isEditingZone.value());
+        if (m_isEditingZone.value())
+            return;
+        const ZoneWrapperModel edited = m_editingWrapper.value();
+        m_device.setValue(DC::withWrapper(m_device.value(), edited));
+        switch (zone.side()) {
+        case MonoSide::right:
+            _updateGroupZoneNames(edited.monoZones().right());
+            break;
+        case MonoSide::left:
+            _updateGroupZoneNames(edited.monoZones().left());
+            break;
+        case MonoSide::undefined:
+            _updateGroupZoneNames(edited.zone());
+            break;
+        }
+        m_editingZone.setValue(ZoneModel::empty());
+        m_editingWrapper.setValue(ZoneWrapperModel::empty());
+    });
+}
+
+void DeviceConfigurationPageController::onChangeZoneName(const ZoneModel &zone, const QString &text)
+{
+    guarded("onChangeZoneName", [&] {
+        m_editingWrapper.setValue(m_editingWrapper.value().copyWith({.zone = zone.copyWith({.name = text})}));
+    });
+}
+
+void DeviceConfigurationPageController::_updateGroupZoneNames(const ZoneModel &zone)
+{
+    m_device.setValue(DC::withGroupMember(m_device.value(), zone));
+}
+
+void DeviceConfigurationPageController::onChangeZoneVisible(const ZoneWrapperModel &wrapper, const ZoneModel &zone,
+                                                            bool visible)
+{
+    guarded("onChangeZoneVisible", [&] {
+        m_editingWrapper.setValue(DC::withVisibility(wrapper, zone, visible));
+        m_device.setValue(DC::withWrapper(m_device.value(), m_editingWrapper.value()));
+    });
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::onChangeZoneMode(ZoneWrapperModel wrapper, bool stereo)
+{
+    QPointer<DeviceConfigurationPageController> self(this);
+    std::function<QCoro::Task<void>()> change = [self, wrapper, stereo]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        self->m_isEditingZone.setValue(false);
+        self->m_editingZone.setValue(ZoneModel::empty());
+        const ZoneMode mode = stereo ? ZoneMode::stereo : ZoneMode::mono;
+        try {
+            checkAccepted(co_await self->exchange(
+                QzCmdBuilder::setZoneMode(self->m_device.value().macAddress(), mode, wrapper)));
+            self->m_editingWrapper.setValue(DC::withMode(wrapper, mode));
+            self->m_device.setValue(DC::withWrapper(self->m_device.value(), self->m_editingWrapper.value()));
+            // Awaited, so that a refused group change is reported too; the mode
+            // itself is already in the record.
+            co_await self->_updateGroupZones(self->m_editingWrapper.value());
+        } catch (const SessionEnded &) {
+            co_return;
+        } catch (...) {
+            qCCritical(lcController).noquote() << QStringLiteral("Erro ao mudar o modo da zona --> ")
+                                                      + failureText(std::current_exception());
+            self->setError(AppException(kSendError));
+        }
+    };
+    return run<void>(std::move(change), true);
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::_updateGroupZones(ZoneWrapperModel wrapper)
+{
+    const QList<ZoneModel> hidden = DC::hiddenZones(wrapper);
+    const QList<ZoneGroupModel> groups = m_device.value().groups();
+    const qsizetype at = DC::groupHolding(groups, hidden);
+    if (at < 0)
+        co_return;
+    const ZoneGroupModel changed = groups.at(at).copyWith(std::nullopt, withoutIds(groups.at(at).zones(), hidden));
+    checkAccepted(co_await exchange(QzCmdBuilder::setGroup(changed, m_device.value().macAddress(), changed.zones())));
+    m_device.setValue(DC::withGroup(m_device.value(), changed));
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::onFactoryRestore()
+{
+    QPointer<DeviceConfigurationPageController> self(this);
+    std::function<QCoro::Task<void>()> restore = [self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const DeviceModel before = self->m_device.value();
+        const QString mac = before.macAddress();
+        try {
+            checkAccepted(co_await self->exchange(QzCmdBuilder::setDefaultConfigs(mac)));
+            checkAccepted(co_await self->exchange(QzCmdBuilder::setDefaultParams(mac)));
+            checkAccepted(co_await self->exchange(QzCmdBuilder::setExpansionMode(mac, before.type())));
+            const QString model = co_await self->_getDeviceModel(mac);
+            self->m_device.setValue(DeviceModel::builder({
+                .channels = before.channels(),
+                .ip = before.ip(),
+                .macAddress = mac,
+                .name = before.name(),
+                .projectId = before.projectId(),
+                .projectName = before.projectName(),
+                .zoneCount = model == QLatin1String("RA4z4") ? 4 : 8,
+                .serialNumber = before.serialNumber(),
+                .type = before.type(),
+                .version = before.version(),
+            }));
+            if (self->m_toasts)
+                self->m_toasts->showSuccess(QStringLiteral("Dispositivo restaurado"), QString(), 2000);
+            co_await self->_updateDeviceData();
+        } catch (const SessionEnded &) {
+            co_return;
+        } catch (...) {
+            qCCritical(lcController).noquote() << QStringLiteral("Erro ao resetar dispositivo --> ")
+                                                      + failureText(std::current_exception());
+            self->setError(AppException(kSendError));
+        }
+    };
+    return run<void>(std::move(restore), true);
+}
+
+void DeviceConfigurationPageController::onRemoveDevice()
+{
+    guarded("onRemoveDevice", [this] {
+        const DeviceModel device = m_device.value();
+        reportWrite(m_settings->removeDevice(device.serialNumber(), device.projectId()));
+    });
+}
+
+void DeviceConfigurationPageController::qmlOnAddZoneToGroup(const ZoneGroupModel &group, const ZoneModel &zone)
+{
+    startDetached(startTask([&] { return onAddZoneToGroup(group, zone); }), QStringLiteral("onAddZoneToGroup"));
+}
+
+void DeviceConfigurationPageController::qmlOnRemoveZoneFromGroup(const ZoneGroupModel &group, const ZoneModel &zone)
+{
+    startDetached(startTask([&] { return onRemoveZoneFromGroup(group, zone); }),
+                  QStringLiteral("onRemoveZoneFromGroup"));
+}
+
+void DeviceConfigurationPageController::qmlOnSetMaxVolume(const ZoneWrapperModel &wrapper)
+{
+    startDetached(startTask([&] { return onSetMaxVolume(wrapper); }), QStringLiteral("onSetMaxVolume"));
+}
+
+void DeviceConfigurationPageController::qmlOnChangeZoneMode(const ZoneWrapperModel &wrapper, bool stereo)
+{
+    startDetached(startTask([&] { return onChangeZoneMode(wrapper, stereo); }), QStringLiteral("onChangeZoneMode"));
+}
+
+void DeviceConfigurationPageController::qmlOnFactoryRestore()
+{
+    startDetached(startTask([&] { return onFactoryRestore(); }), QStringLiteral("onFactoryRestore"));
+}
+
+} // namespace velanto
