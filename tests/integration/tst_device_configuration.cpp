@@ -6,7 +6,6 @@
 
 #include "device_simulator.h"
 #include "support/await_task.h"
-#include "support/log_capture.h"
 
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
@@ -169,21 +168,18 @@ class tst_device_configuration : public QObject {
     Q_OBJECT
 
     std::unique_ptr<Fixture> f;
-    std::unique_ptr<test::LogCapture> log;
     DeviceConfigurationPageController &c() { return *f->controller; }
     QString mac(int i) const { return f->devices.at(i)->macAddress(); }
 
 private slots:
     void init()
     {
-        log = std::make_unique<test::LogCapture>();
         f = std::make_unique<Fixture>();
         QVERIFY(f->start());
     }
     void cleanup()
     {
         f.reset();
-        log.reset();
     }
 
     // Everything the read asks lands in the record and the store, and agrees
