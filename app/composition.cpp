@@ -36,7 +36,9 @@ void composeApplication(Injector &registry, Services services)
     registry.registerFactory<LoadingOverlayController>([settings, entries, toasts] {
         return new LoadingOverlayController(settings(), entries->get<DeviceMonitorController>(), toasts);
     });
-    registry.registerFactory<ScannerPageController>([settings] { return new ScannerPageController(settings()); });
+    registry.registerFactory<ScannerPageController>([settings, entries, router] {
+        return new ScannerPageController(settings(), entries->get<DeviceMonitorController>(), router);
+    });
     registry.registerFactory<ConfigsPageController>([settings] { return new ConfigsPageController(settings()); });
     registry.registerLazySingleton<HomePageController>(
         [settings, router] { return new HomePageController(settings(), router); });

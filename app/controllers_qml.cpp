@@ -47,4 +47,9 @@ LoadingOverlayController *ControllersQml::loadingOverlay(QObject *owner)
     return lookUp<LoadingOverlayController>(owner ? owner : this);
 }
 
+ScannerPageController *ControllersQml::scannerPage(QObject *owner)
+{
+    return lookUp<ScannerPageController>(owner ? owner : this);
+}
+
 } // namespace velanto

@@ -7,6 +7,7 @@
 #include "modules/configs/controllers/configs_page_controller.h"
 #include "modules/configs/controllers/device_configuration_page_controller.h"
 #include "modules/home/controllers/home_page_controller.h"
+#include "modules/scanner/controllers/scanner_page_controller.h"
 
 class QQmlEngine;
 class QJSEngine;
@@ -31,6 +32,7 @@ public:
     DeviceConfigurationPageController *deviceConfigurationPage() const;
     Q_INVOKABLE velanto::ConfigsPageController *configsPage(QObject *owner);
     Q_INVOKABLE velanto::LoadingOverlayController *loadingOverlay(QObject *owner);
+    Q_INVOKABLE velanto::ScannerPageController *scannerPage(QObject *owner);
 };
 
 } // namespace velanto
