@@ -23,6 +23,7 @@
 #include "core/platform/window_manager.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/utils/log.h"
+#include "core/utils/log_file.h"
 #include "modules/startup/controllers/store_failure_controller.h"
 
 namespace velanto {
@@ -137,6 +138,7 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     if (!context || !context->view || !context->windowManager)
         return int(EntryResult::Failed);
     installLogPattern();
+    installLogFile();
 
     // Before the box: a second start on the same data would only fail on its lock.
     auto *instance = new SingleInstance(BoxUtils::documentsDirectory(), QCoreApplication::instance());
