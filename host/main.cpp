@@ -74,8 +74,10 @@ int main(int argc, char **argv)
     if (!view->engine())
         return failToCreateView();
     view->setTitle(QStringLiteral("Velanto"));
-    view->setPosition(10, 10);
     view->resize(800, 930);
+    // The frame's corner, as a native window's origin is: the title bar stays
+    // on screen. (A resize after this would undo it.)
+    view->setFramePosition(QPoint(10, 10));
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     WindowsHost::followTitleBarTheme(view.get());

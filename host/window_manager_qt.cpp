@@ -23,7 +23,12 @@ void QtWindowManager::restore()
 
 void QtWindowManager::setSize(QSize size)
 {
-    if (m_window) m_window->resize(size);
+    if (!m_window) return;
+    // Qt's resize makes the last position count without the frame again; the
+    // frame keeps its corner, so the title bar stays where it was.
+    const QPoint frameCorner = m_window->framePosition();
+    m_window->resize(size);
+    m_window->setFramePosition(frameCorner);
 }
 
 void QtWindowManager::setMinimumSize(QSize size)
