@@ -3,6 +3,7 @@
 #include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/controllers/loading_overlay_controller.h"
 #include "core/interactor/repositories/settings_contract.h"
+#include "core/platform/deployment_settings.h"
 #include "core/platform/injector.h"
 #include "core/platform/router.h"
 #include "core/platform/toasts.h"
@@ -25,11 +26,13 @@ void composeApplication(Injector &registry, Services services)
     const auto settings = [entries] { return entries->get<SettingsContract>(); };
     Router *router = services.router;
     Toasts *toasts = services.toasts;
+    const DeploymentSettings deployment = DeploymentSettings::fromEnvironment();
 
     registry.registerSingleton<DeviceMonitorController>([settings] { return new DeviceMonitorController(settings()); });
     registry.registerFactory<OptionsBottomSheetController>(
-        [settings] { return new OptionsBottomSheetController(settings()); });
-    registry.registerFactory<ImportDataPageController>([settings] { return new ImportDataPageController(settings()); });
+        [settings, router, deployment] { return new OptionsBottomSheetController(settings(), router, deployment); });
+    registry.registerFactory<ImportDataPageController>(
+        [settings, deployment] { return new ImportDataPageController(settings(), deployment.shareBaseUrl); });
     registry.registerFactory<EditChannelsBottomSheetController>(
         [settings] { return new EditChannelsBottomSheetController(settings()); });
     registry.registerFactory<EditZonesPageController>([settings] { return new EditZonesPageController(settings()); });

@@ -52,4 +52,14 @@ ScannerPageController *ControllersQml::scannerPage(QObject *owner)
     return lookUp<ScannerPageController>(owner ? owner : this);
 }
 
+OptionsBottomSheetController *ControllersQml::optionsBottomSheet(QObject *owner)
+{
+    return lookUp<OptionsBottomSheetController>(owner ? owner : this);
+}
+
+ImportDataPageController *ControllersQml::importDataPage(QObject *owner)
+{
+    return lookUp<ImportDataPageController>(owner ? owner : this);
+}
+
 } // namespace velanto

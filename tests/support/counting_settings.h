@@ -45,6 +45,7 @@ public:
     {
         return m_store->removeDevice(serialNumber, projectId);
     }
+    velanto::BoxPtr updateReference(velanto::BoxPtr box) override { return m_store->updateReference(box); }
 
 private:
     velanto::SettingsContract *m_store;

@@ -88,6 +88,9 @@ public:
         co_return;
     }
 
+    // Kept in memory: the store does not live in a box.
+    velanto::BoxPtr updateReference(velanto::BoxPtr box) override { return box; }
+
 private:
     QList<velanto::ProjectModel> m_projects;
     QString m_lastProjectId;

@@ -27,8 +27,7 @@ public:
     QCoro::Task<void> removeProject(const QString &id) override;
     QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) override;
 
-    // After the application box was closed and opened again.
-    BoxPtr updateReference(BoxPtr box);
+    BoxPtr updateReference(BoxPtr box) override;
     BoxPtr box() const { return m_box; }
 
 private:

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/box/box.h"
 #include "core/models/project_model.h"
 
 namespace velanto {
@@ -37,6 +38,10 @@ public:
     virtual QCoro::Task<void> saveDevice(const DeviceModel &device) = 0;
     virtual QCoro::Task<void> removeProject(const QString &id) = 0;
     virtual QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) = 0;
+
+    // After the application box was closed and opened again (a shared project
+    // was exchanged): every later operation uses `box`.
+    virtual BoxPtr updateReference(BoxPtr box) = 0;
 };
 
 } // namespace velanto

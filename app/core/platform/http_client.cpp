@@ -1,0 +1,99 @@
+#include "core/platform/http_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+#include "core/platform/deployment_settings.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/log.h"
+
+namespace velanto {
+
+namespace {
+
+// The coroutine resumes inside the reply's own finished signal; both objects
+// go once that signal has returned.
+struct LaterDeleter {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::get(const QUrl &url) const
+{
+    return send(url, QByteArrayLiteral("GET"), {});
+}
+
+QCoro::Task<HttpResponse> HttpClient::postJson(const QUrl &url, const QByteArray &json) const
+{
+    return send(url, QByteArrayLiteral("POST"), json);
+}
+
+QUrl HttpClient::withPathSegment(const QUrl &base, const QString &segment)
+{
+    // QUrl sends "%2E" as "." again, so a segment of dots would still be a
+    // step up the path: it names no file and gives an invalid URL, which
+    // send() refuses.
+    if (segment.isEmpty() || segment == u"." || segment == u"..")
+        return QUrl();
+    QByteArray full = base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toEncoded();
+    if (!full.endsWith('/'))
+        full += '/';
+    return QUrl::fromEncoded(full + segment.toUtf8().toPercentEncoding(), QUrl::StrictMode);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArray body) const
+{
+    if (!isAllowedServiceUrl(url)) {
+        qCCritical(lcApp).noquote() << "Refused the share service URL" << url.toString(QUrl::RemoveUserInfo)
+                                    << "(only HTTPS, or plain HTTP on a loopback address)";
+        co_return HttpResponse{};
+    }
+
+    // The manager belongs to this request, not to a screen: the transfer ends
+    // by itself (answer, failure or time-out) whoever still waits for it.
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager(new QNetworkAccessManager);
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setAutoDeleteReplies(false);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(int(m_timeout.count()));
+    if (method == "POST")
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(method == "POST" ? manager->post(request, body) : manager->get(request));
+    bool tooLarge = false;
+    const qint64 limit = m_maxBody;
+    QNetworkReply *watched = reply.get();
+    QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                     [watched, limit, &tooLarge](qint64 received, qint64 total) {
+                         if (received > limit || total > limit) {
+                             tooLarge = true;
+                             watched->abort();
+                         }
+                     });
+    co_await reply.get();
+
+    if (tooLarge)
+        throw AppException(QStringLiteral("O servidor enviou mais de %1 MiB; nada foi lido").arg(limit / (1024 * 1024)));
+    // Errors below 200 are the transport's and the proxy's (refused, closed
+    // before the end, timed out); the ones above describe an HTTP status,
+    // which is handed back as it is.
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if ((error != QNetworkReply::NoError && error < 200) || !status.isValid()) {
+        qCWarning(lcApp).noquote() << method << url.toString(QUrl::RemoveUserInfo) << "failed:" << reply->errorString();
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+            throw AppException(QStringLiteral("O servidor não respondeu a tempo"));
+        throw AppException(QStringLiteral("Falha na comunicação com o servidor: %1").arg(reply->errorString()));
+    }
+    co_return HttpResponse{status.toInt(), reply->readAll()};
+}
+
+} // namespace velanto

@@ -1,0 +1,146 @@
+#include <QtTest>
+
+#include "core/enums/page_state.h"
+#include "core/platform/router.h"
+#include "modules/controls/controllers/options_bottom_sheet_controller.h"
+#include "modules/controls/exchange/shared_project_box.h"
+#include "integration/share_fixture.h"
+
+using namespace velanto;
+using velanto::sharesrv::Fault;
+
+// Sharing the current project through the share service stand-in: what is
+// sent, what the host page sees, and that the store is open and unchanged
+// after every failure.
+class tst_share_project : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::ShareFixture> fx;
+    Router router;
+    BaseController host; // the page that hosts the options drawer
+
+    // A short transfer time-out, so that a late answer is a failure.
+    std::unique_ptr<OptionsBottomSheetController> options(QUrl uploadUrl = {})
+    {
+        DeploymentSettings deployment = DeploymentSettings::defaults();
+        deployment.uploadUrl = uploadUrl.isEmpty() ? fx->server.uploadUrl() : uploadUrl;
+        return std::make_unique<OptionsBottomSheetController>(fx->settings.get(), &router, deployment,
+                                                              HttpClient(std::chrono::milliseconds(500)));
+    }
+    QString share(OptionsBottomSheetController &controller)
+    {
+        return test::awaitTask(controller.onShareProject(&host));
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<test::ShareFixture>();
+        BoxSettings &settings = fx->use(fx->sender);
+        test::awaitTask(settings.saveProjects({test::sampleProject("abc", "Casa"), test::sampleProject("P2", "Loja")}));
+        test::awaitTask(settings.setLastProjectId("abc"));
+        host._update(PageState::initial());
+    }
+    void cleanup() { fx.reset(); }
+
+    void sharesTheCurrentProjectUnderItsCode()
+    {
+        auto controller = options();
+        QCOMPARE(share(*controller), QStringLiteral("QZ-90015098"));
+        QCOMPARE(host.state().kind(), PageState::Kind::InitialState);
+
+        const QList<sharesrv::SeenRequest> seen = fx->server.requests();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().method, QByteArray("POST"));
+        QCOMPARE(seen.first().path, QByteArray("/orvanaprofile/upload"));
+        QStringList keys = seen.first().bodyKeys;
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"content", "filename"}));
+        QVERIFY(QFile::exists(fx->storage.filePath("QZ-90015098")));
+        QVERIFY(!QFile::exists(SharedProjectBox::filePath()));
+        QVERIFY(fx->storeWorks());
+
+        // Again: the same file name, the same stored bytes.
+        const QByteArray first = [&] { QFile f(fx->storage.filePath("QZ-90015098")); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QCOMPARE(share(*controller), QStringLiteral("QZ-90015098"));
+        QCOMPARE(fx->server.requests().size(), 2);
+        QFile again(fx->storage.filePath("QZ-90015098"));
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), first);
+    }
+
+    void nothingStoredSharesNothing()
+    {
+        test::awaitTask(fx->settings->saveProjects({}));
+        auto controller = options();
+        QCOMPARE(share(*controller), QString());
+        QCOMPARE(host.state().kind(), PageState::Kind::InitialState);
+        QVERIFY(fx->server.requests().isEmpty());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("uploadPath"); // empty: the real one
+        QTest::addColumn<QString>("lastProjectId");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fileRemains");
+        const QString upload = OptionsBottomSheetController::kUploadError;
+        QTest::newRow("200 without body") << int(Fault::Kind::NoBody) << "" << "abc" << upload << false;
+        QTest::newRow("404") << int(Fault::Kind::None) << "/orvanaprofile/elsewhere" << "abc" << upload << false;
+        QTest::newRow("500") << int(Fault::Kind::Status500) << "" << "abc" << upload << false;
+        QTest::newRow("closed connection") << int(Fault::Kind::Close) << "" << "abc"
+                                           << "Falha na comunicação com o servidor: " << true;
+        QTest::newRow("late answer") << int(Fault::Kind::Delay) << "" << "abc" << "O servidor não respondeu a tempo"
+                                     << true;
+        QTest::newRow("no current project") << int(Fault::Kind::None) << "" << "P404"
+                                            << "Nenhum projeto atual para compartilhar" << false;
+    }
+    void failures()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, uploadPath);
+        QFETCH(QString, lastProjectId);
+        QFETCH(QString, message);
+        QFETCH(bool, fileRemains);
+
+        test::awaitTask(fx->settings->setLastProjectId(lastProjectId));
+        fx->server.setUploadFault(Fault{Fault::Kind(fault), 3000});
+        const QString before = fx->storeText();
+        QUrl url = fx->server.uploadUrl();
+        if (!uploadPath.isEmpty())
+            url.setPath(uploadPath);
+        auto controller = options(url);
+
+        QCOMPARE(share(*controller), QString());
+        QVERIFY(host.state().isError());
+        QVERIFY2(host.state().message().startsWith(message), qPrintable(host.state().message()));
+        QCOMPARE(QFile::exists(SharedProjectBox::filePath()), fileRemains);
+        QCOMPARE(fx->storeText(), before);
+        QVERIFY(fx->storeWorks());
+    }
+
+    void plainHttpOutsideLoopbackIsRefused()
+    {
+        // Nothing is sent: the address is never contacted.
+        auto controller = options(QUrl("http://192.0.2.1/orvanaprofile/upload"));
+        QCOMPARE(share(*controller), QString());
+        QCOMPARE(host.state().message(), OptionsBottomSheetController::kUploadError);
+        QVERIFY(fx->storeWorks());
+    }
+
+    void aLeftoverFileIsReplaced()
+    {
+        // An earlier import that failed left a file the store refuses to open
+        // (a sound frame with a key type that does not exist).
+        QFile leftover(SharedProjectBox::filePath());
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write(test::rawFrame(QByteArray("\x05\x00\x00", 3)));
+        leftover.close();
+        auto controller = options();
+        QCOMPARE(share(*controller), QStringLiteral("QZ-90015098"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_share_project)
+#include "tst_share_project.moc"
