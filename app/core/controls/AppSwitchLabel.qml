@@ -3,11 +3,24 @@ import QtQuick
 import Velanto
 
 // A two-segment pill, "STEREO" and "MONO", at 80 % scale; `value` true means
-// stereo. A tap anywhere asks for the other mode.
+// stereo. A tap anywhere, Space or an accessibility toggle asks for the other
+// mode; the pill shows `value` until its owner changes it.
 Item {
     id: root
     property bool value
+    property string accessibleName: "Modo estéreo"
     signal toggled(bool value)
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: accessibleName
+    Accessible.checkable: true
+    Accessible.checked: value
+    Accessible.focusable: true
+    Accessible.onToggleAction: root.toggled(!root.value)
+    Accessible.onPressAction: root.toggled(!root.value)
+    Keys.onSpacePressed: root.toggled(!root.value)
+    Keys.onReturnPressed: root.toggled(!root.value)
 
     implicitWidth: 120 * 0.8
     implicitHeight: 30 * 0.8
@@ -20,8 +33,8 @@ Item {
         scale: 0.8
         radius: height / 2
         color: "transparent"
-        border.color: AppTheme.colors.outline
-        border.width: 1
+        border.color: root.activeFocus ? AppTheme.colors.primary : AppTheme.colors.outline
+        border.width: root.activeFocus ? 2 : 1
         clip: true
 
         Row {

@@ -18,6 +18,8 @@ class DeviceModel {
     Q_PROPERTY(QList<velanto::ZoneGroupModel> groups READ groups CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(velanto::DeviceType type READ type CONSTANT)
+    // "master" or "slave", for screens.
+    Q_PROPERTY(QString typeName READ typeName CONSTANT)
     Q_PROPERTY(QString projectName READ projectName CONSTANT)
     Q_PROPERTY(bool active READ active CONSTANT)
     Q_PROPERTY(QString projectId READ projectId CONSTANT)
@@ -80,6 +82,7 @@ public:
     const QList<ZoneGroupModel> &groups() const { return f.groups; }
     const QString &version() const { return f.version; }
     DeviceType type() const { return f.type; }
+    QString typeName() const { return enumName(f.type); }
     const QString &projectName() const { return f.projectName; }
     bool active() const { return f.active; }
     const QString &projectId() const { return f.projectId; }

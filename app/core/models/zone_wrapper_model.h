@@ -37,6 +37,7 @@ class ZoneWrapperModel {
     QML_VALUE_TYPE(zoneWrapperModel)
     Q_PROPERTY(QString id READ id CONSTANT)
     Q_PROPERTY(velanto::ZoneMode mode READ mode CONSTANT)
+    Q_PROPERTY(bool stereo READ isStereo CONSTANT)
     Q_PROPERTY(velanto::ZoneModel zone READ zone CONSTANT)
     Q_PROPERTY(velanto::MonoZones monoZones READ monoZones CONSTANT)
     Q_PROPERTY(QList<velanto::ZoneModel> zones READ zones CONSTANT)
@@ -62,6 +63,7 @@ public:
 
     const QString &id() const { return m_id; }
     ZoneMode mode() const { return m_mode; }
+    bool isStereo() const { return m_mode == ZoneMode::stereo; }
     const ZoneModel &zone() const { return m_zone; }
     const MonoZones &monoZones() const { return m_monoZones; }
     QList<ZoneModel> zones() const;

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// A round icon-only button, optionally outlined; the icon cross-fades when it
+// changes. `name` is its accessible name.
+AbstractButton {
+    id: button
+    property string icon
+    property string name
+    property bool outlined: false
+    property color iconColor: AppTheme.colors.onSurface
+
+    implicitWidth: 40
+    implicitHeight: 40
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Accessible.onPressAction: button.clicked()
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.25)
+                              : (button.hovered || button.visualFocus ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent")
+        border.width: button.outlined || button.visualFocus ? 1 : 0
+        border.color: button.visualFocus ? AppTheme.colors.primary : AppTheme.colors.outline
+    }
+    // Ids inside a control's own content make Qt build it at once instead of
+    // deferring it; the style's default content is replaced anyway.
+    contentItem: AppIcon { // qmllint disable deferred-property-id
+        id: glyph
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        size: 22
+        color: button.enabled ? button.iconColor : AppTheme.disabledLabelColor
+        name: button.icon
+        Behavior on name { CrossFade { target: glyph; duration: 150 } }
+    }
+}

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velanto
+
+// One device and every configuration control for it. The page holds only
+// which cards are open; everything else is the controller's.
+Page {
+    id: page
+    required property DeviceConfigurationPageController controller
+    // The route argument: the stored record of the device.
+    property var device
+    property bool zonesExpanded: false
+    property bool groupsExpanded: false
+    property bool inputsExpanded: false
+    signal closeRequested()
+
+    objectName: "DeviceConfigurationPage"
+    title: "Configuração do dispositivo"
+    background: Rectangle { color: AppTheme.colors.surface }
+
+    Component.onCompleted: if (device) controller.qmlInit(device)
+    Component.onDestruction: controller.dispose()
+
+    function openMaxVolume(wrapper) {
+        controller.maxVolumeL = wrapper.maxVolumeLeft
+        controller.maxVolumeR = wrapper.maxVolumeRight
+        BottomSheets.showCustomModalBottomSheet(page, maxVolumeSheet, true,
+                                                { controller: page.controller, wrapper: wrapper })
+    }
+    function openAddZone(group) {
+        BottomSheets.showCustomModalBottomSheet(page, addZoneSheet, false, { controller: page.controller, group: group })
+    }
+
+    Component { id: maxVolumeSheet; MaxVolumeSheet {} }
+    Component { id: addZoneSheet; AddZoneSheet {} }
+    Component {
+        id: deleteSheet
+        DeleteConfirmationBottomSheet {}
+    }
+
+    header: ToolBar {
+        Material.background: AppTheme.appBarColor
+        Material.foreground: AppTheme.colors.onSurface
+        Item {
+            anchors.fill: parent
+            OutlinedIconButton {
+                id: back
+                objectName: "back"
+                anchors.left: parent.left
+                anchors.leftMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "arrow_back"
+                name: "Voltar"
+                onClicked: page.closeRequested()
+            }
+            Label {
+                anchors.left: back.right
+                anchors.leftMargin: 12
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.title
+                font: AppTheme.titleLarge
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    LoadingOverlay {
+        anchors.fill: parent
+        controller: page.controller
+        ip: page.controller.device.ip
+
+        Flickable {
+            id: body
+            anchors.fill: parent
+            contentHeight: cards.implicitHeight + 32
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: cards
+                x: 16
+                y: 16
+                width: body.width - 32
+                spacing: 16
+
+                DeviceConfigHeader {
+                    width: parent.width
+                    controller: page.controller
+                    onDeleteRequested: {
+                        BottomSheets.showCustomModalBottomSheet(page, deleteSheet, false,
+                                                                { name: page.controller.device.name })
+                        .then(confirmed => {
+                            if (confirmed !== true)
+                                return
+                            page.controller.onRemoveDevice()
+                            page.closeRequested()
+                        })
+                    }
+                    onRestoreRequested: {
+                        Options.showFactoryRestoreConfirmation(page).then(confirmed => {
+                            if (confirmed === true)
+                                page.controller.qmlOnFactoryRestore()
+                        })
+                    }
+                }
+                ZonesExpandableCard {
+                    objectName: "zonesCard"
+                    width: parent.width
+                    controller: page.controller
+                    expanded: page.zonesExpanded
+                    onToggleRequested: page.zonesExpanded = !page.zonesExpanded
+                    onMaxVolumeRequested: wrapper => page.openMaxVolume(wrapper)
+                }
+                GroupsExpandableCard {
+                    objectName: "groupsCard"
+                    width: parent.width
+                    controller: page.controller
+                    expanded: page.groupsExpanded
+                    onToggleRequested: page.groupsExpanded = !page.groupsExpanded
+                    onAddZoneRequested: group => page.openAddZone(group)
+                }
+                VolExpandableCard {
+                    objectName: "inputsCard"
+                    width: parent.width
+                    controller: page.controller
+                    expanded: page.inputsExpanded
+                    onToggleRequested: page.inputsExpanded = !page.inputsExpanded
+                }
+            }
+        }
+    }
+}
