@@ -36,6 +36,12 @@ QtObject {
         }
     }
     readonly property Component scannerPage: Component { PlaceholderPage { title: "ScannerPage" } }
-    readonly property Component importDataPage: Component { PlaceholderPage { title: "ImportDataPage" } }
+    readonly property Component importDataPage: Component {
+        ImportDataPage {
+            id: importData
+            objectName: "ImportDataPage"
+            controller: Controllers.importDataPage(importData)
+        }
+    }
     readonly property Component startupPage: Component { StartupPage {} }
 }

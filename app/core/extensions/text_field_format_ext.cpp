@@ -20,6 +20,34 @@ public:
     }
 };
 
+class DenyFormatter final : public TextInputFormatter {
+public:
+    explicit DenyFormatter(QString denied) : m_denied(std::move(denied)) {}
+    TextEditingValue formatEditUpdate(const TextEditingValue &, const TextEditingValue &newValue) const override
+    {
+        TextEditingValue out = newValue;
+        out.text = QString(newValue.text).remove(m_denied);
+        return out;
+    }
+
+private:
+    QString m_denied;
+};
+
+class LengthLimitFormatter final : public TextInputFormatter {
+public:
+    explicit LengthLimitFormatter(int length) : m_length(length) {}
+    TextEditingValue formatEditUpdate(const TextEditingValue &, const TextEditingValue &newValue) const override
+    {
+        TextEditingValue out = newValue;
+        out.text = newValue.text.left(m_length);
+        return out;
+    }
+
+private:
+    int m_length;
+};
+
 } // namespace
 
 namespace TextFieldFormatExt {
@@ -27,6 +55,16 @@ namespace TextFieldFormatExt {
 QList<std::shared_ptr<const TextInputFormatter>> upperCase()
 {
     return {std::make_shared<UpperCaseFormatter>()};
+}
+
+QList<std::shared_ptr<const TextInputFormatter>> deny(const QString &text)
+{
+    return {std::make_shared<DenyFormatter>(text)};
+}
+
+QList<std::shared_ptr<const TextInputFormatter>> lengthLimit(int length)
+{
+    return {std::make_shared<LengthLimitFormatter>(length)};
 }
 
 TextEditingValue applyFormatters(const QList<std::shared_ptr<const TextInputFormatter>> &formatters,
@@ -68,6 +106,22 @@ void TextFieldFormatter::setUpperCase(bool on)
     emit upperCaseChanged();
 }
 
+void TextFieldFormatter::setDenied(const QString &text)
+{
+    if (m_denied == text)
+        return;
+    m_denied = text;
+    emit deniedChanged();
+}
+
+void TextFieldFormatter::setMaxLength(int length)
+{
+    if (m_maxLength == length)
+        return;
+    m_maxLength = length;
+    emit maxLengthChanged();
+}
+
 TextEditingValue TextFieldFormatter::readTarget() const
 {
     TextEditingValue v;
@@ -88,6 +142,10 @@ void TextFieldFormatter::onTextEdited()
     QList<std::shared_ptr<const TextInputFormatter>> formatters;
     if (m_upperCase)
         formatters.append(TextFieldFormatExt::upperCase());
+    if (!m_denied.isEmpty())
+        formatters.append(TextFieldFormatExt::deny(m_denied));
+    if (m_maxLength >= 0)
+        formatters.append(TextFieldFormatExt::lengthLimit(m_maxLength));
     const TextEditingValue formatted = TextFieldFormatExt::applyFormatters(formatters, m_last, edited);
     if (formatted.text != edited.text) {
         m_applying = true;

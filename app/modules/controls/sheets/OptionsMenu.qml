@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velanto
+
+// The options drawer of the home page: technician access, import, sharing,
+// factory restore and about.
+Drawer {
+    id: menu
+
+    // The hosting screen's controller: its page state shows sharing progress
+    // and failures.
+    property BaseController host
+    // The confirmed factory restore; the drawer closes afterwards.
+    signal factoryRestore()
+
+    readonly property OptionsBottomSheetController controller: Controllers.optionsBottomSheet(menu)
+    readonly property bool busy: host !== null && host.state.isLoading
+
+    edge: Qt.LeftEdge
+    width: Math.min(320, parent ? parent.width * 0.8 : 320)
+    height: parent ? parent.height : 0
+    modal: true
+
+    background: Rectangle { color: AppTheme.colors.surfaceContainerHighest }
+
+    Connections {
+        target: menu.controller
+        function onShareFinished(code: string) {
+            if (!menu.opened)
+                return
+            menu.close()
+            if (code.length > 0)
+                Options.showShareDialog(menu.parent, code)
+        }
+    }
+
+    // Ids inside a control's own content make Qt build it at once instead of
+    // deferring it; the style's default content is replaced anyway.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
+        spacing: 0
+
+        Image {
+            source: "qrc:/qt/qml/Velanto/assets/logo_completo.png"
+            fillMode: Image.PreserveAspectFit
+            Layout.preferredHeight: 56
+            Layout.fillWidth: true
+            Layout.margins: 20
+            Accessible.ignored: true
+        }
+        Rectangle { color: AppTheme.colors.outlineVariant; implicitHeight: 1; Layout.fillWidth: true }
+
+        OptionTile {
+            objectName: "techAccessOption"
+            visible: menu.controller.showTechAccessOption
+            iconName: "settings"
+            text: "Acesso Técnico"
+            Layout.fillWidth: true
+            onClicked: Options.showTechBottomSheet(menu.parent, null).then(granted => {
+                if (granted)
+                    menu.close()
+            })
+        }
+        OptionTile {
+            objectName: "importOption"
+            iconName: "qr_code_scanner"
+            text: "Importar projeto"
+            Layout.fillWidth: true
+            onClicked: {
+                menu.close()
+                menu.controller.openImport()
+            }
+        }
+        OptionTile {
+            objectName: "shareOption"
+            visible: menu.controller.showShareOption
+            enabled: !menu.busy
+            iconName: "qr_code"
+            text: "Compartilhar"
+            Layout.fillWidth: true
+            onClicked: menu.controller.shareProject(menu.host)
+        }
+        OptionTile {
+            objectName: "factoryRestoreOption"
+            iconName: "settings_backup_restore"
+            text: "Restaurar configurações de fábrica"
+            Layout.fillWidth: true
+            onClicked: Options.showFactoryRestoreConfirmation(menu.parent).then(confirmed => {
+                if (!confirmed)
+                    return
+                menu.factoryRestore()
+                menu.close()
+            })
+        }
+
+        Item {
+            objectName: "progress"
+            clip: true
+            Layout.fillWidth: true
+            Layout.preferredHeight: menu.busy ? 56 : 0
+            Behavior on Layout.preferredHeight { NumberAnimation { duration: 50 } }
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: menu.busy
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        OptionTile {
+            objectName: "aboutOption"
+            iconName: "info"
+            text: "Sobre"
+            Layout.fillWidth: true
+            onClicked: Options.showAboutBottomSheet(menu.parent)
+        }
+
+        RoundButton {
+            objectName: "closeMenu"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 16
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: "Fechar menu"
+            onClicked: menu.close()
+            contentItem: AppIcon { name: "arrow_back"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        }
+    }
+}

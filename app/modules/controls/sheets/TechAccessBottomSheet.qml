@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velanto
+
+// Asks for the technician access code. Closes with true when access was
+// granted; the controller then opens the scanner, or the configuration of
+// `device` when the sheet was opened for one.
+Item {
+    id: sheet
+
+    property var device
+    property bool forDevice: false
+
+    readonly property OptionsBottomSheetController controller: Controllers.optionsBottomSheet(sheet)
+
+    function confirm() {
+        const granted = forDevice ? controller.confirmDeviceAccess(device) : controller.confirmAccess()
+        if (granted)
+            BottomSheets.closeContaining(sheet, true)
+    }
+
+    implicitHeight: column.implicitHeight + 32
+    Component.onCompleted: codeField.forceActiveFocus()
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        Label {
+            text: "Acesso técnico"
+            font: AppTheme.titleLarge
+            color: AppTheme.colors.onSurface
+            Accessible.role: Accessible.Heading
+            Layout.alignment: Qt.AlignHCenter
+        }
+
+        TextField {
+            id: codeField
+            objectName: "codeField"
+            Layout.fillWidth: true
+            placeholderText: "Senha"
+            echoMode: sheet.controller.isPasswordVisible ? TextInput.Normal : TextInput.Password
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            rightPadding: toggle.width + 8
+            Accessible.name: "Senha"
+            onTextEdited: sheet.controller.setPassword(text)
+            onAccepted: sheet.confirm()
+
+            ToolButton {
+                id: toggle
+                objectName: "visibilityToggle"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: sheet.controller.isPasswordVisible ? "Ocultar senha" : "Mostrar senha"
+                onClicked: sheet.controller.onTogglePassword()
+                // The id makes Qt build the content at once instead of
+                // deferring it; the style's default content is replaced anyway.
+                contentItem: AppIcon { // qmllint disable deferred-property-id
+                    id: eye
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    Behavior on name { CrossFade { target: eye; duration: 150 } }
+                    name: sheet.controller.isPasswordVisible ? "visibility_off" : "visibility"
+                }
+            }
+        }
+
+        Label {
+            id: error
+            objectName: "errorMessage"
+            Layout.fillWidth: true
+            // Keeps its line when empty, so that the button does not move.
+            text: sheet.controller.errorMessage.length > 0 ? sheet.controller.errorMessage : " "
+            color: AppTheme.colors.error
+            font.pixelSize: 12
+            Behavior on text { CrossFade { target: error; duration: 100 } }
+        }
+
+        AppButton {
+            objectName: "accessButton"
+            Layout.fillWidth: true
+            label: "Acessar"
+            onClicked: sheet.confirm()
+        }
+    }
+}

@@ -1,0 +1,153 @@
+#include <QtTest>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+
+#include "composition.h"
+#include "core/platform/app_router.h"
+#include "core/platform/injector.h"
+#include "core/platform/router.h"
+#include "core/platform/toasts.h"
+#include "core/theme/bundled_fonts.h"
+#include "modules/controls/controllers/options_bottom_sheet_controller.h"
+#include "integration/share_fixture.h"
+#include "support/quick_items.h"
+
+using namespace velanto;
+
+namespace {
+// Key by key, as a user types (QTest types whole texts into widgets only).
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+} // namespace
+
+// The import page as the shell shows it: what the code field lets through,
+// when the button can be used, and a whole import from another installation.
+class tst_import_page : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::ShareFixture> fx;
+    std::unique_ptr<QQuickView> view;
+    QQuickItem *root = nullptr;
+    const ProjectModel shared = test::sampleProject("abc", "Casa");
+    BoxSettings *settings = nullptr;
+
+    QQuickItem *item(const QString &name) { return test::findItem(view->contentItem(), name); }
+    void click(QQuickItem *target)
+    {
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        BundledFonts::load();
+        fx = std::make_unique<test::ShareFixture>();
+        // Another installation shares a project; this one starts empty.
+        BoxSettings &sender = fx->use(fx->sender);
+        test::awaitTask(sender.saveProjects({shared}));
+        test::awaitTask(sender.setLastProjectId(shared.id()));
+        Router router;
+        BaseController host;
+        DeploymentSettings deployment = DeploymentSettings::defaults();
+        deployment.uploadUrl = fx->server.uploadUrl();
+        OptionsBottomSheetController options(&sender, &router, deployment);
+        QCOMPARE(test::awaitTask(options.onShareProject(&host)), QStringLiteral("QZ-90015098"));
+        fx->use(fx->receiver);
+
+        qputenv("VELANTO_SHARE_BASE_URL", fx->server.filesUrl().toEncoded());
+        // The registry owns the store from now on.
+        settings = fx->settings.release();
+        BoxSettings *store = settings;
+        composeApplication(injector(), Services{[store] { return store; }, appRouter(), Toasts::instance()});
+    }
+    void cleanupTestCase() { view.reset(); }
+
+    void init()
+    {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(650, 730);
+        QQmlComponent component(view->engine());
+        component.setData("import QtQuick\nimport Velanto\n"
+                          "Item { Routes { id: routes; router: Injector.router }\n"
+                          "  Loader { anchors.fill: parent; sourceComponent: routes.importDataPage }\n"
+                          "  ToastLayer { anchors.fill: parent; z: 10 } }",
+                          QUrl());
+        root = qobject_cast<QQuickItem *>(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        view->setContent(QUrl(), &component, root);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(item("codeField"));
+        item("codeField")->forceActiveFocus();
+    }
+    void cleanup() { view.reset(); }
+
+    void codeField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("seven") << "9001509" << "9001509" << false;
+        QTest::newRow("eight") << "90015098" << "90015098" << true;
+        QTest::newRow("lower case") << "1a2b3c4d" << "1A2B3C4D" << true;
+        QTest::newRow("prefix typed") << "qz-1a2b3c4d" << "1A2B3C4D" << true;
+        QTest::newRow("too long") << "1A2B3C4D5E" << "1A2B3C4D" << true;
+    }
+    void codeField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, enabled);
+        typeText(view.get(), typed);
+        QCOMPARE(item("codeField")->property("text").toString(), shown);
+        QCOMPARE(item("importButton")->isEnabled(), enabled);
+        QCOMPARE(item("counter")->property("text").toString(), QString::number(shown.size()) + "/8");
+    }
+
+    void pastedFullCodeKeepsItsEightCharacters()
+    {
+        QQuickItem *field = item("codeField");
+        // As a paste arrives: one edit with the whole text.
+        field->setProperty("text", QStringLiteral("QZ-90015098"));
+        QMetaObject::invokeMethod(field, "textEdited");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("90015098"));
+        QVERIFY(item("importButton")->isEnabled());
+    }
+
+    void importsAndLeaves()
+    {
+        appRouter()->push(Router::kHome);
+        appRouter()->push(Router::kImportData);
+        typeText(view.get(), "90015098");
+        click(item("importButton"));
+        QTRY_COMPARE(appRouter()->stack(), QStringList{Router::kHome});
+        QCOMPARE(settings->projects().size(), 1);
+        QCOMPARE(settings->projects().first().toString(), shared.toString());
+        QCOMPARE(settings->lastProjectId(), shared.id());
+        const QVariantMap toast = Toasts::instance()->items().last().toMap();
+        QCOMPARE(toast.value("title").toString(), QStringLiteral("Sucesso!"));
+        QCOMPARE(toast.value("description").toString(), QStringLiteral("Todos os dados foram importados com sucesso"));
+
+        // Again: now a duplicate, shown as an error toast.
+        appRouter()->push(Router::kImportData);
+        typeText(view.get(), "90015098");
+        click(item("importButton"));
+        QTRY_COMPARE(Toasts::instance()->items().last().toMap().value("title").toString(),
+                     QStringLiteral("Projeto Casa já existe, exclua o projeto antigo para importar este"));
+        QCOMPARE(settings->projects().size(), 1);
+    }
+};
+
+QTEST_MAIN(tst_import_page)
+#include "tst_import_page.moc"

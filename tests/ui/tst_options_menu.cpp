@@ -1,0 +1,368 @@
+#include <QtTest>
+
+#include <QAccessible>
+#include <QWindow>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+
+#include "composition.h"
+#include "core/box/box_store.h"
+#include "core/extensions/string_ext.h"
+#include "core/models/stored_layouts.h"
+#include "core/platform/app_router.h"
+#include "core/platform/injector.h"
+#include "core/platform/package_info.h"
+#include "core/platform/qr_code.h"
+#include "core/platform/router.h"
+#include "core/platform/toasts.h"
+#include "core/theme/bundled_fonts.h"
+#include "modules/controls/controllers/options_bottom_sheet_controller.h"
+#include "share_server.h"
+#include "support/await_task.h"
+#include "support/memory_settings.h"
+#include "support/quick_items.h"
+
+using namespace velanto;
+
+namespace {
+
+// Key by key, as a user types (QTest types whole texts into widgets only).
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+class HostController : public BaseController {
+public:
+    HostController() : BaseController(PageState::initial()) {}
+};
+
+// Takes the URLs the desktop would have opened.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+const QString kCodeDigest = QStringLiteral("81dc9bdb52d04dc20036dbd8313ed055"); // MD5 of "1234"
+
+ProjectModel project(const QString &id)
+{
+    return ProjectModel(id, QStringLiteral("Casa"), {});
+}
+
+} // namespace
+
+// The options drawer, the options sheet, the technician access sheet, the
+// about sheet and the share dialog, each shown as the screens show them.
+class tst_options_menu : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir documents;
+    QTemporaryDir storage;
+    std::unique_ptr<sharesrv::ShareServer> server;
+    test::MemorySettings *settings = nullptr;
+    HostController host;
+    std::unique_ptr<QQuickView> view;
+    QQuickItem *root = nullptr;
+
+    void show()
+    {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->rootContext()->setContextProperty(QStringLiteral("hostController"), &host);
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(650, 730);
+        QQmlComponent component(view->engine());
+        component.setData("import QtQuick\nimport Velanto\n"
+                          "Item { id: root; property int restores: 0\n"
+                          "  OptionsMenu { id: menu; objectName: 'menu'; host: hostController\n"
+                          "    onFactoryRestore: root.restores++ }\n"
+                          "  ToastLayer { anchors.fill: parent; z: 10 }\n"
+                          "  function openMenu() { menu.open() }\n"
+                          "  function openSheet() { Options.showOptionsBottomSheet(root, hostController) }\n"
+                          "  function openDeviceAccess(device) { Options.showTechBottomSheet(root, device) }\n"
+                          "  function openShareDialog(code) { Options.showShareDialog(root, code) } }",
+                          QUrl());
+        root = qobject_cast<QQuickItem *>(component.create(view->rootContext()));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        view->setContent(QUrl(), &component, root);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+    QQuickItem *item(const QString &name) { return test::findItem(view->contentItem(), name); }
+    // Null when it does not show up; the caller's use of it then fails.
+    QQuickItem *waitFor(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = item(name)) && found->isVisible(); }, 5000);
+        return found && found->isVisible() ? found : nullptr;
+    }
+    void click(QQuickItem *target)
+    {
+        QVERIFY(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    // Once the drawer has slid in: a click lands where the entry will be.
+    void openMenu()
+    {
+        call("openMenu");
+        QTRY_VERIFY(menu()->property("opened").toBool());
+    }
+    void call(const char *function, const QVariant &argument = {})
+    {
+        if (argument.isValid())
+            QMetaObject::invokeMethod(root, function, Q_ARG(QVariant, argument));
+        else
+            QMetaObject::invokeMethod(root, function);
+    }
+    QObject *menu() { return root->findChild<QObject *>(QStringLiteral("menu")); }
+    void typeCode(const QString &code)
+    {
+        QQuickItem *field = waitFor(QStringLiteral("codeField"));
+        field->forceActiveFocus();
+        field->setProperty("text", QString());
+        typeText(view.get(), code);
+    }
+    // A click once the sheet holding `target` has slid in.
+    void press(QQuickItem *target)
+    {
+        QVERIFY(target);
+        QObject *sheet = nullptr;
+        for (QQuickItem *p = target; p && !sheet; p = p->parentItem())
+            sheet = p->property("bottomSheet").value<QObject *>();
+        if (sheet)
+            QTRY_VERIFY(sheet->property("opened").toBool());
+        click(target);
+    }
+    QString shownCode(QQuickItem *qr)
+    {
+        const QImage shot = view->grabWindow();
+        const QRectF area = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
+        return QrCode::decode(shot.copy(area.toAlignedRect().adjusted(-8, -8, 8, 8))).value_or(QString());
+    }
+    QString accessibleName(QQuickItem *target)
+    {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(target);
+        return a ? a->text(QAccessible::Name) : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        BundledFonts::load();
+        // Sharing from the drawer goes through the real exchange box and the
+        // share service stand-in.
+        registerStoredLayouts(BoxStore::instance());
+        qputenv("VELANTO_DOCUMENTS_DIR", documents.path().toUtf8());
+        server = std::make_unique<sharesrv::ShareServer>(storage.path());
+        QVERIFY(server->listenOn(QHostAddress::LocalHost, 0));
+        qputenv("VELANTO_UPLOAD_URL", server->uploadUrl().toEncoded());
+        qputenv("VELANTO_TECH_ACCESS_DIGEST", kCodeDigest.toUtf8());
+        settings = new test::MemorySettings;
+        composeApplication(injector(), Services{[this] { return settings; }, appRouter(), Toasts::instance()});
+    }
+    void init()
+    {
+        host._update(PageState::initial());
+        test::awaitTask(settings->saveProjects({project("abc")}));
+        test::awaitTask(settings->setLastProjectId("abc"));
+        Toasts::instance()->dismissAll();
+    }
+    void cleanup() { view.reset(); }
+
+    void accessCode_data()
+    {
+        QTest::addColumn<QString>("digest");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("right code") << kCodeDigest << "1234" << true;
+        QTest::newRow("wrong code") << kCodeDigest << "4321" << false;
+        QTest::newRow("empty code") << kCodeDigest << "" << false;
+        QTest::newRow("empty code, its digest configured") << "d41d8cd98f00b204e9800998ecf8427e" << "" << true;
+        QTest::newRow("upper-case digest configured") << kCodeDigest.toUpper() << "1234" << false;
+        QTest::newRow("digest typed as the code") << kCodeDigest << kCodeDigest << false;
+    }
+    void accessCode()
+    {
+        QFETCH(QString, digest);
+        QFETCH(QString, code);
+        QFETCH(bool, granted);
+        DeploymentSettings deployment = DeploymentSettings::defaults();
+        deployment.technicianAccessDigest = digest;
+        Router router;
+        OptionsBottomSheetController controller(settings, &router, deployment);
+        controller.setPassword(code);
+        QVERIFY(controller.onTogglePassword());
+        QCOMPARE(controller.onTapAccess(), granted);
+        QCOMPARE(controller.errorMessage(), granted ? QString() : QStringLiteral("Senha inválida"));
+        // Granted hides the code again; refused leaves it as it was.
+        QCOMPARE(controller.isPasswordVisible(), !granted);
+        // Typing again clears the message.
+        controller.setPassword(code + u'x');
+        QCOMPARE(controller.errorMessage(), QString());
+    }
+
+    void entries_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<bool>("projects");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("hidden");
+        const QStringList always{"importOption", "aboutOption"};
+        QTest::newRow("drawer, projects") << false << true
+                                          << always + QStringList{"techAccessOption", "shareOption", "factoryRestoreOption"}
+                                          << QStringList();
+        QTest::newRow("drawer, none") << false << false << always + QStringList{"factoryRestoreOption"}
+                                      << QStringList{"techAccessOption", "shareOption"};
+        QTest::newRow("sheet, projects") << true << true << always + QStringList{"techAccessOption", "shareOption"}
+                                         << QStringList();
+        QTest::newRow("sheet, none") << true << false << always << QStringList{"techAccessOption", "shareOption"};
+    }
+    void entries()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(bool, projects);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, hidden);
+        if (!projects)
+            test::awaitTask(settings->saveProjects({}));
+        show();
+        call(sheet ? "openSheet" : "openMenu");
+        for (const QString &name : shown) {
+            QQuickItem *entry = waitFor(name);
+            QCOMPARE(accessibleName(entry), entry->property("text").toString());
+        }
+        for (const QString &name : hidden)
+            QVERIFY2(!item(name) || !item(name)->isVisible(), qPrintable(name));
+    }
+
+    void technicianAccessFromTheDrawer()
+    {
+        show();
+        openMenu();
+        click(waitFor("techAccessOption"));
+        typeCode("0000");
+        press(waitFor("accessButton"));
+        // The message fades in.
+        QTRY_COMPARE(item("errorMessage")->property("text").toString(), QStringLiteral("Senha inválida"));
+        const QString routeBefore = appRouter()->currentRoute();
+        item("codeField")->forceActiveFocus();
+        typeText(view.get(), "1");
+        QTRY_COMPARE(item("errorMessage")->property("text").toString().trimmed(), QString());
+
+        // The visibility toggle, named for what it does next.
+        QQuickItem *toggle = item("visibilityToggle");
+        QCOMPARE(accessibleName(toggle), QStringLiteral("Mostrar senha"));
+        click(toggle);
+        QCOMPARE(item("codeField")->property("echoMode").toInt(), 0);
+        QCOMPARE(accessibleName(toggle), QStringLiteral("Ocultar senha"));
+
+        QCOMPARE(appRouter()->currentRoute(), routeBefore);
+        typeCode("1234");
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QCOMPARE(appRouter()->currentRoute(), Router::kScanner);
+        QTRY_VERIFY(!menu()->property("opened").toBool());
+        QTRY_VERIFY(!item("codeField"));
+    }
+
+    void technicianAccessForADevice()
+    {
+        show();
+        const DeviceModel device = DeviceModel::builder({.ip = "127.0.0.2", .macAddress = "a1b2c3", .name = "Sala",
+                                                         .projectId = "abc", .projectName = "Casa", .zoneCount = 4,
+                                                         .serialNumber = "S1", .type = DeviceType::master,
+                                                         .version = "1.0"});
+        call("openDeviceAccess", QVariant::fromValue(device));
+        typeCode("9999");
+        press(waitFor("accessButton"));
+        QVERIFY(appRouter()->currentRoute() != Router::kDeviceConfiguration);
+        typeCode("1234");
+        press(item("accessButton"));
+        QCOMPARE(appRouter()->currentRoute(), Router::kDeviceConfiguration);
+    }
+
+    void factoryRestoreAsksFirst()
+    {
+        show();
+        openMenu();
+        click(waitFor("factoryRestoreOption"));
+        press(waitFor("cancelButton"));
+        QTRY_VERIFY(!item("cancelButton"));
+        QCOMPARE(root->property("restores").toInt(), 0);
+        click(waitFor("factoryRestoreOption"));
+        press(waitFor("confirmButton"));
+        QTRY_COMPARE(root->property("restores").toInt(), 1);
+        QTRY_VERIFY(!menu()->property("opened").toBool());
+    }
+
+    void shareFromTheDrawerShowsTheCode()
+    {
+        show();
+        openMenu();
+        click(waitFor("shareOption"));
+        QQuickItem *code = waitFor("codeText");
+        QCOMPARE(code->property("text").toString(), StringExt::toProjectId("abc"));
+        QTRY_VERIFY(!menu()->property("opened").toBool());
+        QCOMPARE(host.state().kind(), PageState::Kind::InitialState);
+        QCOMPARE(server->requests().size(), 1);
+    }
+
+    void shareDialogQrCodeCopyAndShare()
+    {
+        show();
+        const QString code = QStringLiteral("QZ-90015098");
+        call("openShareDialog", code);
+        QQuickItem *qr = waitFor("qrCode");
+        // What the screen shows must read as the code.
+        QTRY_COMPARE(shownCode(qr), code);
+
+        QCOMPARE(accessibleName(item("copyButton")), QStringLiteral("Copiar código"));
+        QCOMPARE(accessibleName(item("shareButton")), QStringLiteral("Compartilhar código"));
+        UrlCatcher mail;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &mail, "open");
+        click(item("shareButton"));
+        QCOMPARE(mail.urls.size(), 1);
+        QVERIFY(QUrl::fromPercentEncoding(mail.urls.first().toEncoded()).contains(code));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QVERIFY(item("copyButton")); // sharing leaves the dialog open
+
+        click(item("copyButton"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+        QCOMPARE(Toasts::instance()->items().last().toMap().value("title").toString(), QStringLiteral("Código copiado"));
+        QTRY_VERIFY(!item("copyButton"));
+    }
+
+    void aboutShowsTheBuildAndOpensLinks()
+    {
+        show();
+        openMenu();
+        click(waitFor("aboutOption"));
+        QQuickItem *version = waitFor("versionLine");
+        QCOMPARE(version->property("text").toString(),
+                 PackageInfo::appName() + " v" + PackageInfo::version() + "+" + PackageInfo::buildNumber());
+        UrlCatcher browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+        // The row may lie below the sheet's fold.
+        QQuickItem *link = waitFor("siteLink");
+        QVERIFY(link);
+        QMetaObject::invokeMethod(link, "clicked");
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(browser.urls, QList<QUrl>{DeploymentSettings::defaults().siteUrl});
+    }
+};
+
+QTEST_MAIN(tst_options_menu)
+#include "tst_options_menu.moc"
