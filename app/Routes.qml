@@ -35,7 +35,14 @@ QtObject {
             fullyVisible: StackView.status === StackView.Active
         }
     }
-    readonly property Component scannerPage: Component { PlaceholderPage { title: "ScannerPage" } }
+    readonly property Component scannerPage: Component {
+        ScannerPage {
+            id: scanner
+            objectName: "ScannerPage"
+            controller: Controllers.scannerPage(scanner)
+            fullyVisible: StackView.status === StackView.Active
+        }
+    }
     readonly property Component importDataPage: Component {
         ImportDataPage {
             id: importData

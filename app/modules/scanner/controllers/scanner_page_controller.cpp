@@ -255,6 +255,11 @@ void ScannerPageController::clearNetworkDevices()
     m_networkDevices.setValue({});
 }
 
+void ScannerPageController::setCurrentProject(const ProjectModel &project)
+{
+    m_currentProject.setValue(project);
+}
+
 NetworkDeviceModel ScannerPageController::setSelectedDevice(const NetworkDeviceModel &device)
 {
     m_selectedDevice.setValue(device);

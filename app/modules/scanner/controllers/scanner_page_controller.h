@@ -140,6 +140,7 @@ public:
     Q_INVOKABLE void startDeviceMonitor();
     Q_INVOKABLE void setPageVisible(bool visible);
     Q_INVOKABLE void clearNetworkDevices();
+    Q_INVOKABLE void setCurrentProject(const velanto::ProjectModel &project);
     Q_INVOKABLE velanto::NetworkDeviceModel setSelectedDevice(const velanto::NetworkDeviceModel &device);
     static std::optional<DeviceModel> getDeviceMaster(const ProjectModel &project);
     Q_INVOKABLE void addProject();

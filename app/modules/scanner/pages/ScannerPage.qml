@@ -1,0 +1,202 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velanto
+
+// The technician's project setup: the projects with their devices and each
+// device's online state, and the sheets that lead from a project to a device
+// heard on the network, its slot and its configuration. All state belongs to
+// the controller; the page decides which sheet follows which.
+Page {
+    id: page
+
+    // Made for this page and disposed with it.
+    required property ScannerPageController controller
+    // Driven by the shell from the StackView: true while no page covers this one.
+    property bool fullyVisible: false
+
+    title: "Acesso Técnico"
+
+    function followVisibility() {
+        if (fullyVisible) {
+            controller.startDeviceMonitor()
+            controller.setPageVisible(true)
+        } else {
+            controller.setPageVisible(false)
+            controller.stopUdpServer(false)
+        }
+    }
+
+    function showSheet(content: Component, properties: var, scrollControlled: bool): var {
+        return BottomSheets.showCustomModalBottomSheet(page, content, scrollControlled,
+                                                       Object.assign({ controller: page.controller }, properties))
+    }
+
+    function openProjectList() {
+        showSheet(sheets.projectList, {}, true).then(result => {
+            if (!page.controller || !result)
+                return
+            if (result.newProject) {
+                page.openAddProject()
+            } else if (result.project) {
+                page.controller.setCurrentProject(result.project)
+                page.openNetworkDevices()
+            }
+        })
+    }
+
+    function openAddProject() {
+        showSheet(sheets.addProject, {}, true).then(confirmed => {
+            if (!page.controller || confirmed !== true)
+                return
+            page.controller.addProject()
+            page.openNetworkDevices()
+        })
+    }
+
+    // Listening lasts exactly as long as this sheet, however it closes.
+    function openNetworkDevices() {
+        controller.startUdpServer()
+        showSheet(sheets.networkDevices, {}, true).then(device => {
+            if (!page.controller)
+                return
+            page.controller.stopUdpServer(true)
+            page.controller.clearNetworkDevices()
+            if (device) {
+                page.controller.setSelectedDevice(device)
+                page.openTypeSelection()
+            }
+        })
+    }
+
+    function openTypeSelection() {
+        showSheet(sheets.typeSelection, {}, true).then(confirmed => {
+            if (page.controller && confirmed === true)
+                page.controller.qmlOnConfirmAddDevice(page.controller.selectedDevice)
+        })
+    }
+
+    function confirmDelete(project: projectModel) {
+        BottomSheets.showCustomModalBottomSheet(page, sheets.deleteConfirmation, false, { name: project.name })
+        .then(confirmed => {
+            if (page.controller && confirmed === true)
+                page.controller.removeProject(project)
+        })
+    }
+
+    // Visibility is followed once the controller is initialised.
+    property bool initialised: false
+    onFullyVisibleChanged: if (initialised) followVisibility()
+    Component.onCompleted: {
+        controller.init()
+        initialised = true
+        if (fullyVisible)
+            followVisibility()
+        if (!controller.hasDevices)
+            firstSheet.start()
+    }
+
+    // After the page is in its window: a sheet needs the window's overlay.
+    Timer {
+        id: firstSheet
+        interval: 0
+        onTriggered: page.openProjectList()
+    }
+    Component.onDestruction: controller.dispose()
+
+    background: Rectangle { color: AppTheme.colors.surface }
+
+    header: ToolBar {
+        Material.background: AppTheme.appBarColor
+        Material.foreground: AppTheme.colors.onSurface
+        ToolButton {
+            id: back
+            objectName: "back"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: Injector.router.stack.length > 1
+            text: "arrow_back"
+            font.family: AppTheme.iconFont
+            font.pixelSize: 24
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: "Voltar"
+            Accessible.onPressAction: Injector.router.pop()
+            onClicked: Injector.router.pop()
+        }
+        Label {
+            anchors.centerIn: parent
+            text: page.title
+            font: AppTheme.titleLarge
+            color: AppTheme.colors.onSurface
+        }
+    }
+
+    LoadingOverlay {
+        anchors.fill: parent
+        controller: page.controller
+
+        Column {
+            objectName: "emptyView"
+            anchors.centerIn: parent
+            visible: page.controller.projectList.count === 0
+            spacing: 12
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "settings_input_antenna"
+                size: 80
+            }
+            Text {
+                objectName: "emptyText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Nenhum dispositivo configurado"
+                font: AppTheme.titleLarge
+                color: AppTheme.colors.onSurface
+            }
+        }
+
+        ListView {
+            id: projects
+            objectName: "projectCards"
+            anchors.fill: parent
+            anchors.margins: 12
+            visible: count > 0
+            clip: true
+            spacing: 12
+            // Room for the add button below the last card.
+            bottomMargin: 72
+            model: page.controller.projectList
+            delegate: ProjectListCard {
+                id: card
+                required property var record
+                width: projects.width
+                project: card.record
+                showOnline: true
+                onDeviceTapped: device => page.controller.onTapConfigDevice(device)
+                onDeleteRequested: project => page.confirmDelete(project)
+            }
+        }
+
+        RoundButton {
+            id: addButton
+            objectName: "addProjectButton"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            width: 56
+            height: 56
+            text: "add"
+            font.family: AppTheme.iconFont
+            font.pixelSize: 28
+            focusPolicy: Qt.StrongFocus
+            Material.background: AppTheme.colors.primaryContainer
+            Material.foreground: AppTheme.colors.onPrimaryContainer
+            Accessible.name: "Adicionar projeto"
+            Accessible.onPressAction: page.openProjectList()
+            onClicked: page.openProjectList()
+        }
+    }
+
+    ScannerSheets { id: sheets }
+}
