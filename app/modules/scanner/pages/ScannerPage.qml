@@ -117,9 +117,11 @@ Page {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             visible: Injector.router.stack.length > 1
-            text: "arrow_back"
-            font.family: AppTheme.iconFont
-            font.pixelSize: 24
+            contentItem: AppIcon {
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                name: "arrow_back"
+            }
             focusPolicy: Qt.StrongFocus
             Accessible.name: "Voltar"
             Accessible.onPressAction: Injector.router.pop()
@@ -186,12 +188,15 @@ Page {
             anchors.margins: 16
             width: 56
             height: 56
-            text: "add"
-            font.family: AppTheme.iconFont
-            font.pixelSize: 28
+            contentItem: AppIcon {
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                name: "add"
+                size: 28
+                color: AppTheme.colors.onPrimaryContainer
+            }
             focusPolicy: Qt.StrongFocus
             Material.background: AppTheme.colors.primaryContainer
-            Material.foreground: AppTheme.colors.onPrimaryContainer
             Accessible.name: "Adicionar projeto"
             Accessible.onPressAction: page.openProjectList()
             onClicked: page.openProjectList()
