@@ -27,7 +27,7 @@ QtObject {
     readonly property Component deviceConfigurationPage: Component {
         PlaceholderPage { title: "DeviceConfigurationPage" }
     }
-    readonly property Component editZonesPage: Component { PlaceholderPage { title: "EditZonesPage" } }
+    readonly property Component editZonesPage: Component { EditZonesPage { objectName: "EditZonesPage" } }
     readonly property Component homePage: Component {
         HomePage {
             objectName: "HomePage"

@@ -47,6 +47,16 @@ LoadingOverlayController *ControllersQml::loadingOverlay(QObject *owner)
     return lookUp<LoadingOverlayController>(owner ? owner : this);
 }
 
+EditZonesPageController *ControllersQml::editZonesPage(QObject *owner)
+{
+    return lookUp<EditZonesPageController>(owner ? owner : this);
+}
+
+EditChannelsBottomSheetController *ControllersQml::editChannelsBottomSheet(QObject *owner)
+{
+    return lookUp<EditChannelsBottomSheetController>(owner ? owner : this);
+}
+
 ScannerPageController *ControllersQml::scannerPage(QObject *owner)
 {
     return lookUp<ScannerPageController>(owner ? owner : this);

@@ -7,6 +7,8 @@
 #include "modules/configs/controllers/configs_page_controller.h"
 #include "modules/configs/controllers/device_configuration_page_controller.h"
 #include "modules/controls/controllers/options_bottom_sheet_controller.h"
+#include "modules/home/controllers/edit_channels_bottom_sheet_controller.h"
+#include "modules/home/controllers/edit_zones_page_controller.h"
 #include "modules/home/controllers/home_page_controller.h"
 #include "modules/shared/controllers/import_data_page_controller.h"
 #include "modules/scanner/controllers/scanner_page_controller.h"
@@ -34,6 +36,8 @@ public:
     DeviceConfigurationPageController *deviceConfigurationPage() const;
     Q_INVOKABLE velanto::ConfigsPageController *configsPage(QObject *owner);
     Q_INVOKABLE velanto::LoadingOverlayController *loadingOverlay(QObject *owner);
+    Q_INVOKABLE velanto::EditZonesPageController *editZonesPage(QObject *owner);
+    Q_INVOKABLE velanto::EditChannelsBottomSheetController *editChannelsBottomSheet(QObject *owner);
     Q_INVOKABLE velanto::OptionsBottomSheetController *optionsBottomSheet(QObject *owner);
     Q_INVOKABLE velanto::ImportDataPageController *importDataPage(QObject *owner);
     Q_INVOKABLE velanto::ScannerPageController *scannerPage(QObject *owner);

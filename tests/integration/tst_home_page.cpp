@@ -117,8 +117,7 @@ private slots:
         f.devices[0].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z2"), QStringLiteral("9")});
         // The other zone's row shows its reply.
         QTRY_COMPARE_WITH_TIMEOUT(
-            test::findItem(row(list, 1), QStringLiteral("zoneVolumeText"))->property("text").toString(),
-            QStringLiteral("9"), kWait);
+            test::findItem(row(list, 1), QStringLiteral("zoneVolume"))->property("value").toInt(), 9, kWait);
         QVERIFY2(slider, "the held row was recreated by a reply");
         QCOMPARE(test::findItem(row(list, 0), QStringLiteral("zoneVolume")), slider.data());
         QCOMPARE(slider->property("value").toDouble(), held);

@@ -25,10 +25,12 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    // Escape closes it: the sheet takes the keyboard focus while open.
+    focus: true
     padding: 0
     x: 0
     width: parent ? parent.width : 0
-    height: Math.min(maxHeight, 22 + loader.implicitHeight + keyboardInset)
+    height: Math.min(maxHeight, 22 + holder.implicitHeight + keyboardInset)
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
@@ -49,19 +51,28 @@ Popup {
             anchors.fill: parent
             anchors.topMargin: 22
             anchors.bottomMargin: sheet.keyboardInset
-            contentHeight: loader.implicitHeight
+            contentHeight: holder.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            Loader {
-                id: loader
+            Item {
+                id: holder
+                objectName: "sheetContent"
                 width: parent.width
-                sourceComponent: sheet.content
-                onLoaded: {
-                    for (const key in sheet.contentProperties)
-                        item[key] = sheet.contentProperties[key]
-                }
+                implicitHeight: sheet.contentObject ? sheet.contentObject.implicitHeight : 0
             }
         }
+    }
+
+    // Built with its properties set from the start (required ones too), in
+    // the context the content was written in.
+    property Item contentObject
+    Component.onCompleted: {
+        if (!content)
+            return
+        const properties = Object.assign({}, contentProperties)
+        contentObject = content.createObject(holder, properties)
+        if (contentObject)
+            contentObject.width = Qt.binding(() => holder.width)
     }
 
     onClosed: {

@@ -79,6 +79,9 @@ Item {
         visible: width > 0
         enabled: !root.hideToggle
         clip: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: root.editing ? "Salvar" : "Editar"
         Behavior on width { NumberAnimation { duration: 150 } }
         // Ids inside a control's own content make Qt build it at once instead of
         // deferring it; the style's default content is replaced anyway.

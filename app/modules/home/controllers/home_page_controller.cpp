@@ -11,6 +11,7 @@
 #include "core/utils/log.h"
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/reactions.h"
+#include "modules/home/controllers/home_list_entries.h"
 
 #include <algorithm>
 
@@ -33,7 +34,8 @@ HomePageController::HomePageController(SettingsContract *settings, Router *route
       m_zoneList(RecordListModel::of<ZoneModel>(&HomePageController::zoneKey, this)),
       m_filteredZoneList(RecordListModel::of<ZoneModel>(&HomePageController::zoneKey, this)),
       m_projectList(RecordListModel::of<ProjectModel>([](const ProjectModel &p) { return p.id(); }, this)),
-      m_presetList(RecordListModel::of<EqualizerModel>([](const EqualizerModel &e) { return e.name(); }, this))
+      m_presetList(RecordListModel::of<EqualizerModel>([](const EqualizerModel &e) { return e.name(); }, this)),
+      m_zoneSheetList(RecordListModel::of<ZoneSheetEntry>(&ZoneSheetEntry::key, this))
 {
     m_presets.setValue(equalizerPresets());
     setExchangeInProgress(false);
@@ -117,6 +119,13 @@ void HomePageController::registerOwnReactions()
                        bindableProjectZonesFiltered());
     reactions << react([this] { m_projectList->setRecords(m_projects.value()); }, bindableProjects());
     reactions << react([this] { m_presetList->setRecords(m_presets.value()); }, bindablePresets());
+    reactions << react(
+        [this] {
+            m_zoneSheetList->setRecords(zoneSheetEntries(m_currentProject.value().devices(),
+                                                         m_currentDevice.value().serialNumber(),
+                                                         m_currentZone.value().id()));
+        },
+        bindableCurrentProject(), bindableCurrentDevice(), bindableCurrentZone());
     registerReactions(kOwner, reactions);
 }
 

@@ -70,6 +70,9 @@ class HomePageController : public velanto::BaseController, public SocketMixin {
     Q_PROPERTY(velanto::RecordListModel *filteredZoneList READ filteredZoneList CONSTANT)
     Q_PROPERTY(velanto::RecordListModel *projectList READ projectList CONSTANT)
     Q_PROPERTY(velanto::RecordListModel *presetList READ presetList CONSTANT)
+    // The zone picker's rows (ZoneSheetEntry): every device's grouped zones,
+    // the one in use marked.
+    Q_PROPERTY(velanto::RecordListModel *zoneSheetList READ zoneSheetList CONSTANT)
 
 public:
     static inline const QString kOwner = QStringLiteral("HomePageController");
@@ -97,6 +100,7 @@ public:
     RecordListModel *filteredZoneList() const { return m_filteredZoneList; }
     RecordListModel *projectList() const { return m_projectList; }
     RecordListModel *presetList() const { return m_presetList; }
+    RecordListModel *zoneSheetList() const { return m_zoneSheetList; }
 
     QBindable<bool> bindableSearchIsVisible() { return &m_searchIsVisible; }
     QBindable<QString> bindableSearchText() { return &m_searchText; }
@@ -144,6 +148,23 @@ public:
     QCoro::Task<void> setEqualizer(const EqualizerModel &preset);
     QCoro::Task<void> onConfirmDisableAllZones();
     QCoro::Task<bool> onFactoryRestore();
+
+    // --- what one control of the home screens asks for
+    // A row of the compact view opens its zone: current, its equaliser asked
+    // for, and the search closed and emptied.
+    Q_INVOKABLE void openZone(const velanto::ZoneModel &zone);
+    // The zone renaming page, for the current project.
+    Q_INVOKABLE void openEditZones();
+    // The device answers again (or the project changed): connect, then sync
+    // every device. Detached: the page holds no continuation.
+    Q_INVOKABLE void reopenConnections();
+    // The options menu's factory restore: `factoryRestored` once every device
+    // was sent the reset. Detached, as above.
+    Q_INVOKABLE void restoreFactoryDefaults();
+    // A stereo zone, not a mono half: it has a balance.
+    Q_INVOKABLE bool isStereo(const velanto::ZoneModel &zone) const { return zone.side() == MonoSide::undefined; }
+    // A band slider: the band with the slider's level.
+    Q_INVOKABLE void setBandLevel(const velanto::Frequency &band, int level);
 
     // --- QML entry points
     Q_INVOKABLE QCoro::QmlTask qmlOpenSocketConnections();
@@ -193,6 +214,7 @@ signals:
     void hasFilteredZonesChanged();
     void homePageVisibleChanged();
     void presetsChanged();
+    void factoryRestored();
 
 private:
     void registerOwnReactions();
@@ -237,6 +259,7 @@ private:
     RecordListModel *m_filteredZoneList;
     RecordListModel *m_projectList;
     RecordListModel *m_presetList;
+    RecordListModel *m_zoneSheetList;
 };
 
 } // namespace velanto

@@ -3,99 +3,90 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velanto
 
-// One zone of the compact view: name and power, input, volume. Every way of
-// operating a control (pointer, keyboard, assistive technology) calls one
-// controller operation. While the user holds a control, replies do not move
-// it; once let go it shows the controller's value.
+// One zone of the compact view: name and power, input, volume. The row as a
+// whole opens the zone ("Abrir " + name). Controls always show the
+// controller's value once let go.
 Item {
     id: row
 
     required property HomePageController controller
-    required property var zone
+    required property zoneModel zone
+    signal openRequested(zoneModel zone)
+    signal inputRequested(zoneModel zone)
 
-    visible: zone !== undefined && zone.visible
-    implicitHeight: visible ? content.implicitHeight + 16 : 0
+    visible: zone.visible
+    implicitHeight: visible ? content.implicitHeight + 24 : 0
 
-    function clampVolume(volume) {
-        return Math.max(0, Math.min(100, volume))
-    }
-    function setActive(on) {
-        row.controller.setZoneActive(on, row.zone)
-    }
-    function setVolume(volume) {
-        row.controller.setVolume(row.clampVolume(Math.round(volume)), row.zone)
+    // Under the controls: what is not a control opens the zone.
+    AbstractButton {
+        id: opener
+        objectName: "zoneOpener"
+        anchors.fill: parent
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: "Abrir " + row.zone.name
+        onClicked: row.openRequested(row.zone)
+        background: Rectangle {
+            color: opener.pressed ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+            border.width: opener.visualFocus ? 1 : 0
+            border.color: AppTheme.colors.primary
+        }
     }
 
     ColumnLayout {
         id: content
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 12
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         spacing: 4
 
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            spacing: 8
+            AppIcon {
+                name: "settings"
+                size: 20
+            }
+            Text {
                 objectName: "zoneName"
-                text: row.zone ? row.zone.name : ""
-                font.bold: true
+                text: row.zone.name
+                font: AppTheme.titleMedium
+                color: AppTheme.colors.onSurface
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
-            Switch {
-                id: power
+            AppSwitch {
                 objectName: "zonePower"
-                focusPolicy: Qt.StrongFocus
-                Accessible.name: "Ligar zona " + (row.zone ? row.zone.name : "")
-                onToggled: row.setActive(checked)
-                Accessible.onToggleAction: row.setActive(!row.zone.active)
-                Accessible.onPressAction: row.setActive(!row.zone.active)
-                // An own write to `checked` (a click) does not end this
-                // binding, so the switch goes back to the controller's value.
-                Binding on checked {
-                    value: row.zone ? row.zone.active : false
-                    when: !power.pressed
-                    restoreMode: Binding.RestoreNone
-                }
+                accessibleName: row.zone.name
+                value: row.zone.active
+                onToggled: on => row.controller.setZoneActive(on, row.zone)
             }
         }
-        Label {
+        AppButton {
             objectName: "zoneInput"
-            text: row.zone ? row.zone.channel.name : ""
-            opacity: 0.8
+            type: ButtonType.Secondary
+            leadingIcon: "music_note"
+            label: row.zone.channel.name
+            Layout.preferredWidth: row.width / 2
+            onClicked: row.inputRequested(row.zone)
         }
-        RowLayout {
+        SliderIcons {
+            sliderName: "zoneVolume"
+            accessibleName: "Volume " + row.zone.name
+            value: row.zone.volume
             Layout.fillWidth: true
-            Slider {
-                id: volume
-                objectName: "zoneVolume"
-                from: 0
-                to: 100
-                stepSize: 1
-                focusPolicy: Qt.StrongFocus
-                Accessible.name: "Volume " + (row.zone ? row.zone.name : "")
-                onMoved: row.setVolume(value)
-                Accessible.onIncreaseAction: row.setVolume(row.zone.volume + 1)
-                Accessible.onDecreaseAction: row.setVolume(row.zone.volume - 1)
-                Binding on value {
-                    value: row.zone ? row.clampVolume(row.zone.volume) : 0
-                    when: !volume.pressed
-                    restoreMode: Binding.RestoreNone
-                }
-                Layout.fillWidth: true
-            }
-            Label {
-                objectName: "zoneVolumeText"
-                text: row.zone ? row.zone.volume : ""
-                Layout.preferredWidth: 32
-            }
+            onChangeRequested: volume => row.controller.setVolume(volume, row.zone)
         }
-        Rectangle {
-            color: AppTheme.colors.outlineVariant
-            height: 1
-            Layout.fillWidth: true
-        }
+    }
+
+    Rectangle {
+        objectName: "divider"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: AppTheme.colors.outlineVariant
     }
 }

@@ -6,9 +6,10 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velanto
 
-// The everyday screen. All state and device traffic belong to the controller;
-// the page follows its own visibility: connections are open exactly while it
-// is fully visible.
+// The everyday screen: the zones of the current project in a compact and an
+// expanded view, side by side in a pager. All state and device traffic belong
+// to the controller; the page follows its own visibility: connections are
+// open exactly while it is fully visible.
 Page {
     id: page
 
@@ -16,24 +17,78 @@ Page {
     required property HomePageController controller
     // Driven by the shell from the StackView: true while no page covers this one.
     property bool fullyVisible: false
+    // The zone the input sheet is opened for.
+    property zoneModel inputSheetZone
 
-    title: controller ? controller.currentProject.name : ""
+    title: controller.currentProject.name
 
     function followVisibility() {
-        if (controller)
-            controller.followPageVisibility(fullyVisible)
+        page.controller.followPageVisibility(fullyVisible)
+    }
+
+    function refresh() {
+        page.controller.qmlSyncLocalData(true, true)
+    }
+
+    function clearSearch() {
+        searchField.text = ""
+        page.controller.setSearchText("")
+    }
+
+    function openZone(zone) {
+        page.controller.openZone(zone)
+        searchField.text = ""
+        pager.currentIndex = 1
+    }
+
+    function openProjectSheet() {
+        BottomSheets.showCustomModalBottomSheet(page, projectSheet, false)
+    }
+    function openZoneSheet() {
+        BottomSheets.showCustomModalBottomSheet(page, zoneSheet, true)
+    }
+    function openEqualizerSheet() {
+        BottomSheets.showCustomModalBottomSheet(page, equalizerSheet, false)
+    }
+    function openDisableAllSheet() {
+        BottomSheets.showCustomModalBottomSheet(page, disableAllSheet, false)
+    }
+    // However the sheet closes, the zones are read again: a renamed input
+    // reaches every zone that plays it.
+    function openInputSheet(zone) {
+        inputSheetZone = zone
+        const controller = page.controller
+        BottomSheets.showCustomModalBottomSheet(page, inputSheet, true)
+            .then(() => controller.qmlSyncLocalData(true, false))
     }
 
     onFullyVisibleChanged: followVisibility()
-    Component.onCompleted: if (fullyVisible) followVisibility()
+    Component.onCompleted: {
+        if (fullyVisible)
+            followVisibility()
+        pager.setCurrentIndex(controller.expandedViewMode ? 1 : 0)
+        pager.following = true
+    }
 
     // Quitting closes the connections first; the devices then see a clean end.
     Connections {
         target: Qt.application
         function onAboutToQuit() {
-            if (page.controller)
-                page.controller.closeConnections()
+            page.controller.closeConnections()
         }
+    }
+
+    Connections {
+        target: page.controller
+        function onFactoryRestored() {
+            Toasts.showSuccess("Dispositivo restaurado", "", 2000)
+        }
+    }
+
+    Shortcut {
+        sequence: "F5"
+        enabled: page.fullyVisible
+        onActivated: page.refresh()
     }
 
     header: ToolBar {
@@ -41,53 +96,280 @@ Page {
         Material.foreground: AppTheme.colors.onSurface
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 16
+            anchors.leftMargin: 8
             anchors.rightMargin: 8
-            Label {
-                objectName: "projectName"
-                text: page.title
-                font.bold: true
-                elide: Text.ElideRight
+            spacing: 4
+
+            AbstractButton {
+                id: projectButton
+                objectName: "projectButton"
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: page.title
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 48
+                implicitHeight: 40
+                implicitWidth: projectRow.implicitWidth + 16
+                onClicked: page.openProjectSheet()
+                background: Rectangle {
+                    radius: 8
+                    color: projectButton.pressed ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                    border.width: projectButton.visualFocus ? 1 : 0
+                    border.color: AppTheme.colors.primary
+                }
+                // Ids inside a control's own content make Qt build it at once instead of
+                // deferring it; the style's default content is replaced anyway.
+                contentItem: Item { // qmllint disable deferred-property-id
+                    RowLayout {
+                        id: projectRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        spacing: 2
+                        Label {
+                            objectName: "projectName"
+                            text: page.title
+                            font: AppTheme.titleMedium
+                            elide: Text.ElideRight
+                            Layout.fillWidth: true
+                        }
+                        AppIcon {
+                            name: "arrow_drop_down"
+                        }
+                    }
+                }
+            }
+            Item {
                 Layout.fillWidth: true
             }
-            Label {
+            IconButton {
+                id: powerButton
+                objectName: "disableAllButton"
+                iconName: "power_settings_new"
+                accessibleName: "Desativar todas as zonas"
+                opacity: page.controller.anyZoneOnInProject ? 1 : 0
+                visible: opacity > 0
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+                onClicked: page.openDisableAllSheet()
+            }
+            DeviceStateIndicator {
                 objectName: "devicesOnline"
-                text: page.controller && page.controller.allDevicesOnline ? "online" : "offline"
-                opacity: 0.7
+                online: page.controller.allDevicesOnline
+                Layout.leftMargin: 8
+                Layout.rightMargin: 8
+            }
+            IconButton {
+                objectName: "searchButton"
+                iconName: "search"
+                accessibleName: "Buscar"
+                onClicked: page.controller.setSearchVisibility(!page.controller.searchIsVisible)
+            }
+            IconButton {
+                objectName: "menuButton"
+                iconName: "menu"
+                accessibleName: "Menu"
+                onClicked: optionsDrawer.open()
             }
         }
     }
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 0
+    // The options menu's place; it opens empty until the menu is there.
+    Drawer {
+        id: optionsDrawer
+        objectName: "optionsDrawer"
+        edge: Qt.RightEdge
+        width: Math.min(360, page.width * 0.85)
+        height: page.height
+        // Opened by the menu button only: an edge drag would take the clicks
+        // meant for the controls beside the window's edge.
+        dragMargin: 0
+    }
 
-        Label {
-            objectName: "errorMessage"
-            visible: page.controller !== null && page.controller.state.isError
-            text: visible ? page.controller.state.message : ""
-            color: AppTheme.colors.error
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-            Layout.margins: 12
+    LoadingOverlay {
+        id: overlay
+        anchors.fill: parent
+        controller: page.controller
+        ip: page.controller.currentDevice.ip
+        macAddress: page.controller.currentDevice.macAddress
+        onTapWhileLoading: {
+            Toasts.dismissAll()
+            Toasts.showInformation("Dispositivo offline", "Os controles serão liberados quando houver nova comunicação",
+                                   2000)
+        }
+        onSuccess: page.controller.reopenConnections()
+        onUnavailable: page.controller.closeConnections()
+
+        SwipeView {
+            id: pager
+            objectName: "pager"
+            anchors.fill: parent
+            // Set once the initial view is shown: from then on every move is stored.
+            property bool following: false
+            onCurrentIndexChanged: if (following) page.controller.setViewMode(currentIndex !== 0)
+
+            RefreshFlickable {
+                id: compactView
+                objectName: "compactView"
+                contentHeight: compactColumn.implicitHeight
+                onRefreshRequested: page.refresh()
+
+                Column {
+                    id: compactColumn
+                    width: compactView.width
+
+                    Item {
+                        id: searchBox
+                        objectName: "searchBox"
+                        width: parent.width
+                        height: page.controller.searchIsVisible ? searchColumn.implicitHeight + 16 : 0
+                        visible: height > 0
+                        clip: true
+                        Behavior on height { NumberAnimation { duration: 200 } }
+
+                        Column {
+                            id: searchColumn
+                            x: 16
+                            y: 8
+                            width: parent.width - 32
+                            spacing: 4
+                            Text {
+                                text: "Buscar"
+                                font.family: AppTheme.titleSmall.family
+                                font.pixelSize: 12
+                                color: searchField.activeFocus ? AppTheme.colors.primary
+                                                               : AppTheme.colors.onSurfaceVariant
+                            }
+                            Item {
+                                width: parent.width
+                                height: searchField.implicitHeight
+                                TextField {
+                                    id: searchField
+                                    objectName: "searchField"
+                                    anchors.fill: parent
+                                    placeholderText: "Sala de estar, cozinha..."
+                                    Accessible.name: "Buscar"
+                                    leftPadding: 40
+                                    rightPadding: 44
+                                    onTextEdited: page.controller.setSearchText(text)
+                                }
+                                AppIcon {
+                                    anchors.left: parent.left
+                                    anchors.leftMargin: 8
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "search"
+                                    size: 20
+                                    color: AppTheme.colors.onSurfaceVariant
+                                }
+                                // Beside the field, not in it: the field takes
+                                // every press inside it for the text cursor.
+                                IconButton {
+                                    objectName: "clearSearchButton"
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    iconName: "close"
+                                    accessibleName: "Limpar busca"
+                                    onClicked: page.clearSearch()
+                                }
+                            }
+                        }
+                    }
+
+                    SummaryZonesList {
+                        width: parent.width
+                        height: Math.max(implicitHeight, compactView.height - searchBox.height)
+                        controller: page.controller
+                        onOpenRequested: zone => page.openZone(zone)
+                        onInputRequested: zone => {
+                            page.controller.setCurrentZone(zone)
+                            page.openInputSheet(zone)
+                        }
+                    }
+                }
+            }
+
+            RefreshFlickable {
+                id: expandedView
+                objectName: "expandedView"
+                contentHeight: expandedColumn.implicitHeight + 80
+                onRefreshRequested: page.refresh()
+
+                ColumnLayout {
+                    id: expandedColumn
+                    x: 16
+                    y: 12
+                    width: expandedView.width - 32
+                    spacing: 12
+
+                    DeviceInfoHeader {
+                        controller: page.controller
+                        Layout.fillWidth: true
+                        onZonePickerRequested: page.openZoneSheet()
+                        onInputRequested: page.openInputSheet(page.controller.currentZone)
+                    }
+                    ZoneControls {
+                        controller: page.controller
+                        Layout.fillWidth: true
+                        onEqualizerPickerRequested: page.openEqualizerSheet()
+                    }
+                }
+            }
         }
 
-        ListView {
-            id: zoneList
-            objectName: "zoneList"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            clip: true
-            // Rows change one by one: a row the user is holding lives on
-            // while replies arrive.
-            model: page.controller ? page.controller.zoneList : null
-            delegate: SummaryZoneControls {
-                id: zoneRow
-                required property var record
-                width: zoneList.width
-                zone: zoneRow.record
-                controller: page.controller
+        IconButton {
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            visible: page.controller.expandedViewMode
+            iconName: "arrow_back"
+            accessibleName: "Voltar"
+            color: AppTheme.colors.onPrimaryContainer
+            background: Rectangle {
+                radius: 12
+                color: AppTheme.colors.primaryContainer
             }
+            onClicked: pager.setCurrentIndex(0)
+        }
+    }
+
+    Component {
+        id: projectSheet
+        SelectableListView {
+            title: "Projetos"
+            titleIcon: "group"
+            items: page.controller.projects
+            selectedItem: page.controller.currentProject
+            onSelected: project => page.controller.setProject(project)
+        }
+    }
+    Component {
+        id: zoneSheet
+        ZonesBottomSheet {
+            controller: page.controller
+        }
+    }
+    Component {
+        id: inputSheet
+        EditChannelsBottomSheet {
+            device: page.controller.currentDevice
+            zone: page.inputSheetZone
+            onSelected: (channel, zone, channels) => page.controller.setCurrentChannel(channel, zone, channels)
+        }
+    }
+    Component {
+        id: equalizerSheet
+        SelectableListView {
+            title: "Equalizadores"
+            titleIcon: "equalizer"
+            items: page.controller.presets
+            selectedItem: page.controller.currentEqualizer
+            onSelected: preset => page.controller.qmlSetEqualizer(preset)
+        }
+    }
+    Component {
+        id: disableAllSheet
+        DisableAllZonesBottomSheet {
+            onConfirmed: page.controller.qmlOnConfirmDisableAllZones()
         }
     }
 }

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+// A round button that shows only an icon; `accessibleName` says what it does.
+AbstractButton {
+    id: button
+    property string iconName
+    property string accessibleName
+    property color color: AppTheme.colors.onSurface
+
+    implicitWidth: 40
+    implicitHeight: 40
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.pressed ? Qt.rgba(1, 1, 1, 0.12)
+                              : (button.hovered || button.visualFocus ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+        border.width: button.visualFocus ? 1 : 0
+        border.color: AppTheme.colors.primary
+    }
+    contentItem: AppIcon {
+        name: button.iconName
+        color: button.color
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Velanto
+
+// The expanded view's head: the device and zone (opens the zone picker), the
+// zone's power, and its input (opens the input sheet).
+Rectangle {
+    id: header
+
+    required property HomePageController controller
+    signal zonePickerRequested()
+    signal inputRequested()
+
+    readonly property zoneModel zone: controller.currentZone
+
+    implicitHeight: column.implicitHeight + 24
+    radius: 12
+    color: "transparent"
+    border.color: AppTheme.colors.outlineVariant
+    border.width: 1
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            AppButton {
+                objectName: "zonePickerButton"
+                type: ButtonType.Primary
+                leadingIcon: "speaker_group"
+                label: header.controller.currentDevice.name + " - " + header.zone.name
+                Layout.fillWidth: true
+                onClicked: header.zonePickerRequested()
+            }
+            AppSwitch {
+                objectName: "currentZonePower"
+                accessibleName: header.zone.name
+                value: header.zone.active
+                onToggled: on => header.controller.setZoneActive(on, header.controller.currentZone)
+            }
+        }
+        AppButton {
+            objectName: "currentZoneInput"
+            type: ButtonType.Secondary
+            leadingIcon: "music_note"
+            label: header.zone.channel.name
+            Layout.fillWidth: true
+            onClicked: header.inputRequested()
+        }
+    }
+}

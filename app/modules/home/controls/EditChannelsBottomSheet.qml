@@ -1,0 +1,73 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Velanto
+
+// The input sheet of one zone: the device's inputs to choose from, or, after
+// the edit toggle, their names to change (saved when the toggle is pressed
+// again). Choosing an input reports it with `selected`.
+Column {
+    id: root
+
+    required property deviceModel device
+    required property zoneModel zone
+    signal selected(channelModel channel, zoneModel zone, var channels)
+
+    readonly property EditChannelsBottomSheetController controller: Controllers.editChannelsBottomSheet(root)
+
+    width: parent ? parent.width : implicitWidth
+    spacing: 12
+
+    Component.onCompleted: controller.init(device, zone)
+    Component.onDestruction: controller.dispose()
+
+    Item {
+        width: root.width
+        height: Math.max(title.implicitHeight, toggle.implicitHeight)
+        IconTitle {
+            id: title
+            anchors.centerIn: parent
+            title: "Canais"
+            icon: "music_note"
+        }
+        IconButton {
+            id: toggle
+            objectName: "editChannelsToggle"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            iconName: root.controller.isEditMode ? "check" : "edit"
+            accessibleName: root.controller.isEditMode ? "Salvar" : "Editar"
+            onClicked: root.controller.toggleEditMode()
+        }
+    }
+
+    Column {
+        objectName: "channelFields"
+        visible: root.controller.isEditMode
+        width: root.width
+        spacing: 12
+        Repeater {
+            model: root.controller.isEditMode ? root.controller.device.channels : []
+            delegate: TextEditTile {
+                id: field
+                required property channelModel modelData
+                objectName: "channelField_" + modelData.id
+                x: 16
+                width: root.width - 32
+                label: field.modelData.id
+                text: field.modelData.name
+                editing: true
+                hideToggle: true
+                onEdited: (label, text) => root.controller.onChangeChannelName(label, text)
+            }
+        }
+    }
+
+    SelectableListView {
+        objectName: "channelList"
+        visible: !root.controller.isEditMode
+        width: root.width
+        items: root.controller.device.channels
+        selectedItem: root.controller.zone.channel
+        onSelected: item => root.selected(item, root.controller.zone, root.controller.device.channels)
+    }
+}

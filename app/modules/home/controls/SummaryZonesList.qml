@@ -1,0 +1,60 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Velanto
+
+// The zones of the compact view: the filtered list while the search reports
+// one, else every zone; "Nada encontrado" when the list is empty.
+Item {
+    id: root
+
+    required property HomePageController controller
+    signal openRequested(zoneModel zone)
+    signal inputRequested(zoneModel zone)
+
+    readonly property RecordListModel zones: controller.hasFilteredZones ? controller.filteredZoneList
+                                                                           : controller.zoneList
+    readonly property bool empty: zones.count === 0
+
+    implicitHeight: empty ? nothing.implicitHeight + 48 : list.contentHeight
+
+    ListView {
+        id: list
+        objectName: "zoneList"
+        width: root.width
+        height: contentHeight
+        // The page scrolls; the list shows every row.
+        interactive: false
+        visible: !root.empty
+        Behavior on model { CrossFade { target: list; duration: 150 } }
+        model: root.zones
+        delegate: SummaryZoneControls {
+            id: zoneRow
+            required property var record
+            width: list.width
+            zone: zoneRow.record
+            controller: root.controller
+            onOpenRequested: zone => root.openRequested(zone)
+            onInputRequested: zone => root.inputRequested(zone)
+        }
+    }
+
+    Column {
+        id: nothing
+        objectName: "nothingFound"
+        anchors.centerIn: parent
+        visible: root.empty
+        spacing: 8
+        AppIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "search_off"
+            size: 48
+            color: AppTheme.colors.onSurfaceVariant
+        }
+        Text {
+            objectName: "nothingFoundText"
+            text: "Nada encontrado"
+            font: AppTheme.titleMedium
+            color: AppTheme.colors.onSurfaceVariant
+        }
+    }
+}

@@ -1,0 +1,105 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Velanto
+
+// Renames the zones of a project, one row at a time: the pencil starts
+// editing a row, the check mark saves it.
+Page {
+    id: page
+
+    // From the route's arguments.
+    required property projectModel project
+
+    readonly property EditZonesPageController controller: Controllers.editZonesPage(page)
+
+    title: controller.project.name
+
+    Component.onCompleted: controller.init(project)
+    Component.onDestruction: controller.dispose()
+
+    header: ToolBar {
+        Material.background: AppTheme.appBarColor
+        Material.foreground: AppTheme.colors.onSurface
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 16
+            spacing: 8
+            IconButton {
+                objectName: "backButton"
+                iconName: "arrow_back"
+                accessibleName: "Voltar"
+                onClicked: Injector.router.pop()
+            }
+            Label {
+                objectName: "pageTitle"
+                text: page.title
+                font: AppTheme.titleMedium
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    LoadingOverlay {
+        anchors.fill: parent
+        controller: page.controller
+
+        ListView {
+            id: devices
+            objectName: "deviceList"
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 8
+            clip: true
+            model: page.controller.deviceList
+            delegate: Rectangle {
+                id: card
+                required property deviceZonesEntry record
+                width: devices.width
+                implicitHeight: cardColumn.implicitHeight + 32
+                radius: 12
+                color: "transparent"
+                border.color: AppTheme.colors.outlineVariant
+                border.width: 1
+
+                Column {
+                    id: cardColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+
+                    IconTitle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        title: card.record.device.name
+                        icon: "surround_sound"
+                    }
+                    Repeater {
+                        model: card.record.zones
+                        delegate: TextEditTile {
+                            id: row
+                            required property zoneModel modelData
+                            readonly property bool rowEditing: page.controller.isEditing
+                                                               && page.controller.editingZoneId === modelData.id
+                                                               && page.controller.editingDeviceSerial
+                                                                  === card.record.device.serialNumber
+                            objectName: "zoneRow_" + card.record.device.serialNumber + "_" + modelData.id
+                            width: cardColumn.width
+                            label: row.modelData.id
+                            text: row.modelData.name
+                            editing: row.rowEditing
+                            hideToggle: page.controller.isEditing && !row.rowEditing
+                            onEdited: (label, text) => page.controller.onChangeZoneName(label, text)
+                            onToggleRequested: page.controller.toggleEditing(card.record.device, row.modelData)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,455 @@
+// The home screens over a project of three simulated devices: what each view
+// shows, what its controls call, and that every way of operating a control
+// reaches the device and then shows the device's value.
+#include <QtTest>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QCoro/QCoroQml>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+
+#include "composition.h"
+#include "core/platform/app_router.h"
+#include "core/platform/injector.h"
+#include "core/platform/toasts.h"
+#include "core/theme/bundled_fonts.h"
+#include "support/home_fixture.h"
+#include "support/memory_settings.h"
+#include "support/quick_items.h"
+
+using namespace velanto;
+using namespace testsupport;
+
+namespace {
+constexpr int kBase = 240; // 127.0.0.240 … 127.0.0.243
+constexpr int kWait = 8000;
+const QString kZ1 = QStringLiteral("Z1");
+} // namespace
+
+class tst_home_screens : public QObject {
+    Q_OBJECT
+
+    HomeFixture f;
+    std::unique_ptr<QQuickView> view;
+    QQuickItem *page = nullptr;
+
+    // The master's zones changed by `change`, stored; a new controller reads them.
+    void restart(const std::function<QList<ZoneModel>(QList<ZoneModel>)> &change = {}, bool expanded = false)
+    {
+        view.reset();
+        page = nullptr;
+        f.controller.reset();
+        // Every test starts from the fixture's own project.
+        const ProjectModel project = f.project;
+        QList<DeviceModel> devices = project.devices();
+        if (change)
+            devices[0] = devices[0].updateZones(change(devices[0].zones()));
+        test::awaitTask(f.settings->saveProjects({project.copyWith(devices)}));
+        test::awaitTask(f.settings->setExpandedViewMode(expanded));
+        newController();
+    }
+    void newController()
+    {
+        f.controller = std::make_unique<HomePageController>(f.settings.get(), &f.router);
+        f.states.clear();
+        f.controller->addListener([this](const PageState &state) { f.states.append(state); });
+    }
+
+    bool show(bool fullyVisible = false)
+    {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(650, 730);
+        QQmlComponent component(view->engine());
+        component.setData("import Velanto\nHomePage {}", QUrl());
+        page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue(f.controller.get())},
+             {QStringLiteral("fullyVisible"), fullyVisible}}));
+        if (!page) {
+            qWarning() << component.errors();
+            return false;
+        }
+        view->setContent(QUrl(), &component, page);
+        view->show();
+        return QTest::qWaitForWindowExposed(view.get());
+    }
+
+    QQuickItem *item(const QString &name, QQuickItem *below = nullptr) const
+    {
+        return test::findItem(below ? below : view->contentItem(), name);
+    }
+    QQuickItem *row(int index) const
+    {
+        QQuickItem *found = nullptr;
+        QMetaObject::invokeMethod(item(QStringLiteral("zoneList")), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found),
+                                  Q_ARG(int, index));
+        return found;
+    }
+    // Once the target has come to rest inside the window (the pager and the
+    // sheets slide in).
+    void click(QQuickItem *target, QPointF at = QPointF(-1, -1))
+    {
+        if (at.x() < 0)
+            at = QPointF(target->width() / 2, target->height() / 2);
+        QPoint point;
+        QTRY_VERIFY(QRect(QPoint(), view->size()).contains(point = target->mapToScene(at).toPoint())
+                    && !item(QStringLiteral("pager"))->property("contentItem").value<QQuickItem *>()
+                            ->property("moving").toBool());
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, point);
+    }
+    // The search field's box has grown to its full height: nothing of it is
+    // clipped any more.
+    void searchFieldOpened()
+    {
+        QQuickItem *box = item(QStringLiteral("searchBox"));
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QTRY_VERIFY(box->mapFromItem(field, QPointF(0, field->height())).y() + 8 <= box->height());
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(view.get(), c.toLatin1());
+    }
+    int pagerIndex() const { return item(QStringLiteral("pager"))->property("currentIndex").toInt(); }
+    // The page is not covered by the loading barrier.
+    bool uncovered() const { return !item(QStringLiteral("barrier"))->isVisible(); }
+    void expand()
+    {
+        QMetaObject::invokeMethod(item(QStringLiteral("pager")), "setCurrentIndex", Q_ARG(int, 1));
+    }
+
+    bool deviceShowsZ1() const
+    {
+        const auto *own = f.devices[0].sim->state().zone(kZ1);
+        const auto listed = f.listedZone(0, kZ1);
+        return own && listed && listed->active() == own->power && listed->volume() == own->volume;
+    }
+
+    static QList<ZoneModel> withZone(QList<ZoneModel> zones, const QString &id, const ZoneModel::With &with)
+    {
+        for (ZoneModel &zone : zones)
+            if (zone.id() == id)
+                zone = zone.copyWith(with);
+        return zones;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        BundledFonts::load();
+        QCoro::Qml::registerTypes();
+        QVERIFY(f.start(kBase));
+        // The registry owns what it is given; the screens' own controllers
+        // get the fixture's store from the test.
+        composeApplication(injector(),
+                           Services{[] { return new test::MemorySettings; }, appRouter(), Toasts::instance()});
+    }
+    void cleanup()
+    {
+        view.reset();
+        page = nullptr;
+    }
+
+    void storedViewModeOpensThePager_data()
+    {
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("expanded") << true;
+        QTest::newRow("compact") << false;
+    }
+    void storedViewModeOpensThePager()
+    {
+        QFETCH(bool, expanded);
+        restart({}, expanded);
+        QVERIFY(show());
+        QCOMPARE(pagerIndex(), expanded ? 1 : 0);
+        QCOMPARE(item(QStringLiteral("backButton"))->isVisible(), expanded);
+
+        if (expanded)
+            click(item(QStringLiteral("backButton")));
+        else
+            expand();
+        QTRY_COMPARE(pagerIndex(), expanded ? 0 : 1);
+        QCOMPARE(f.controller->expandedViewMode(), !expanded);
+        QCOMPARE(f.settings->expandedViewMode(), !expanded);
+        QTRY_COMPARE(item(QStringLiteral("backButton"))->isVisible(), !expanded);
+    }
+
+    void volumeAbove100IsShownAs100()
+    {
+        restart([](QList<ZoneModel> zones) { return withZone(zones, kZ1, {.volume = 120}); }, true);
+        QVERIFY(show());
+        QCOMPARE(f.controller->currentZone().volume(), 120);
+        QQuickItem *card = item(QStringLiteral("volumeCard"));
+        QCOMPARE(item(QStringLiteral("slider"), card)->property("value").toInt(), 100);
+        QCOMPARE(item(QStringLiteral("valueText"), card)->property("text").toString(), QStringLiteral("100%"));
+        QCOMPARE(item(QStringLiteral("zoneVolume"), row(0))->property("value").toInt(), 100);
+        // Showing the capped value asks the device for nothing.
+        QCOMPARE(f.controller->currentZone().volume(), 120);
+    }
+
+    void hiddenZoneTakesNoSpaceAndNoDivider()
+    {
+        restart([](QList<ZoneModel> zones) { return withZone(zones, QStringLiteral("Z2"), {.visible = false}); });
+        QVERIFY(show());
+        QQuickItem *list = item(QStringLiteral("zoneList"));
+        QCOMPARE(list->property("count").toInt(), 15);
+        int shownRows = 0;
+        int shownDividers = 0;
+        for (int i = 0; i < 15; ++i) {
+            QQuickItem *r = row(i);
+            QVERIFY(r);
+            if (r->isVisible())
+                ++shownRows;
+            else
+                QCOMPARE(r->height(), 0.0);
+            QQuickItem *divider = item(QStringLiteral("divider"), r);
+            if (divider->isVisible() && r->isVisible())
+                ++shownDividers;
+        }
+        QCOMPARE(shownRows, 14);
+        QCOMPARE(shownDividers, 14);
+        QVERIFY(!item(QStringLiteral("zoneName"), row(1))->isVisible());
+    }
+
+    void searchThatMatchesNothing()
+    {
+        restart();
+        QVERIFY(show());
+        click(item(QStringLiteral("searchButton")));
+        QVERIFY(f.controller->searchIsVisible());
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        searchFieldOpened();
+        field->forceActiveFocus();
+        type(QStringLiteral("xyz"));
+        QCOMPARE(f.controller->searchText(), QStringLiteral("XYZ"));
+        QTRY_VERIFY(item(QStringLiteral("nothingFound"))->isVisible());
+        QCOMPARE(item(QStringLiteral("nothingFoundText"))->property("text").toString(),
+                 QStringLiteral("Nada encontrado"));
+        QVERIFY(!item(QStringLiteral("zoneList"))->isVisible());
+
+        click(item(QStringLiteral("clearSearchButton")));
+        QCOMPARE(f.controller->searchText(), QString());
+        QCOMPARE(field->property("text").toString(), QString());
+        QTRY_VERIFY(item(QStringLiteral("zoneList"))->isVisible());
+    }
+
+    void tappingARowOpensItsZone()
+    {
+        restart([](QList<ZoneModel> zones) {
+            return withZone(zones, QStringLiteral("Z3"), {.name = QStringLiteral("Cozinha")});
+        });
+        QVERIFY(show());
+        f.controller->setSearchVisibility(true);
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        searchFieldOpened();
+        field->forceActiveFocus();
+        type(QStringLiteral("coz"));
+        QTRY_COMPARE(item(QStringLiteral("zoneList"))->property("count").toInt(), 1);
+
+        // Beside the input button: no control there, the row itself.
+        QQuickItem *input = item(QStringLiteral("zoneInput"), row(0));
+        // The filtered list has faded in: its one row is Z3's.
+        QTRY_COMPARE(input->property("label").toString(), QStringLiteral("Input 3"));
+        click(input, QPointF(input->width() * 1.5, input->height() / 2));
+
+        QCOMPARE(f.controller->currentZone().name(), QStringLiteral("Cozinha"));
+        QCOMPARE(f.controller->currentZone().deviceMacAddress(), f.mac(0));
+        QTRY_COMPARE(pagerIndex(), 1);
+        QVERIFY(f.controller->expandedViewMode());
+        QVERIFY(!f.controller->searchIsVisible());
+        QCOMPARE(f.controller->searchText(), QString());
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    void balanceCard_data()
+    {
+        QTest::addColumn<bool>("mono");
+        QTest::newRow("stereo zone, balance 30") << false;
+        QTest::newRow("mono half") << true;
+    }
+    void balanceCard()
+    {
+        QFETCH(bool, mono);
+        restart([](QList<ZoneModel> zones) { return withZone(zones, kZ1, {.balance = 30}); }, true);
+        if (mono) {
+            ProjectModel project = f.settings->projects().first();
+            QList<DeviceModel> devices = project.devices();
+            QList<ZoneWrapperModel> wrappers = devices[0].zoneWrappers();
+            wrappers[0] = wrappers[0].copyWith({.mode = ZoneMode::mono});
+            devices[0] = devices[0].copyWith({.zoneWrappers = wrappers});
+            test::awaitTask(f.settings->saveProjects({project.copyWith(devices)}));
+            newController();
+        }
+        QVERIFY(show());
+        QCOMPARE(f.controller->currentZone().id(), mono ? QStringLiteral("Z1L") : kZ1);
+        QQuickItem *card = item(QStringLiteral("balanceCard"));
+        QTRY_COMPARE(card->isVisible(), !mono);
+        if (mono)
+            return;
+        QTRY_COMPARE(qRound(item(QStringLiteral("balanceLeft"))->opacity() * 100), 70);
+        QTRY_COMPARE(qRound(item(QStringLiteral("balanceRight"))->opacity() * 100), 30);
+        QCOMPARE(item(QStringLiteral("balanceSlider"))->property("value").toInt(), 30);
+        QCOMPARE(page->findChild<QObject *>(QStringLiteral("balanceTooltip"))->property("text").toString(),
+                 QStringLiteral("70 | 30"));
+    }
+
+    void bandLevelIsClampedToTheSlider()
+    {
+        const EqualizerModel loud(QStringLiteral("Custom"), Frequency::build(15, 0, 0, 0, 0, -20));
+        restart([&](QList<ZoneModel> zones) { return withZone(zones, kZ1, {.equalizer = loud}); }, true);
+        QVERIFY(show());
+        f.controller->setCurrentZone(f.controller->currentZone());
+        QTRY_COMPARE(item(QStringLiteral("bandB1"))->property("value").toInt(), 12);
+        QCOMPARE(item(QStringLiteral("bandB6"))->property("value").toInt(), -12);
+        QCOMPARE(item(QStringLiteral("bandValue"), item(QStringLiteral("bandB1"))->parentItem())
+                     ->property("text").toString(),
+                 QStringLiteral("15db"));
+        // Drawing the clamped level changed nothing.
+        QCOMPARE(f.controller->currentEqualizer().frequencies().first().value(), 15);
+    }
+
+    void bandMoveSendsItsLevel()
+    {
+        restart({}, true);
+        QVERIFY(show(true));
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->connections().size(), 3, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->homePageVisible() && uncovered(), kWait);
+        // The sync asked for the equaliser; the device's levels are all 0.
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->currentEqualizer().name(), QStringLiteral("Flat"), kWait);
+        f.devices[0].received.clear();
+
+        QQuickItem *band = item(QStringLiteral("bandB3"));
+        band->forceActiveFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(view.get(), Qt::Key_Down);
+        QTRY_VERIFY_WITH_TIMEOUT(f.devices[0].received.filter(QStringLiteral("qz_eq_set")).size() >= 1, kWait);
+        const QStringList sent = f.devices[0].received.filter(QStringLiteral("qz_eq_set"));
+        QCOMPARE(sent.last(), QStringLiteral("qz_eq_set,%1,Z1,B3,-90").arg(f.mac(0)));
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->currentEqualizer().frequencies().at(2).value(), -9, kWait);
+        QCOMPARE(band->property("value").toInt(), -9);
+    }
+
+    void zoneSheetListsAGroupOnceWithItsCheckMark()
+    {
+        restart({}, true);
+        QVERIFY(show());
+        // The slave's group "Sala" (Z2, Z3), made current through its first member.
+        const ZoneModel sala = f.listedZone(1, QStringLiteral("Z2")).value();
+        QCOMPARE(sala.name(), QStringLiteral("Sala"));
+        f.controller->setCurrentZone(sala);
+        click(item(QStringLiteral("zonePickerButton")));
+
+        QTRY_VERIFY(item(QStringLiteral("zoneEntry14")));
+        int salaRows = 0;
+        for (int i = 0; i < 15; ++i) {
+            QQuickItem *entry = item(QStringLiteral("zoneEntry%1").arg(i));
+            QVERIFY(entry);
+            const bool isSala = entry->property("text").toString() == QStringLiteral("Sala");
+            salaRows += isSala;
+            QCOMPARE(item(QStringLiteral("check"), entry)->isVisible(), isSala);
+        }
+        QCOMPARE(salaRows, 1);
+        QVERIFY(!item(QStringLiteral("zoneEntry15")));
+    }
+
+    // Escape is how a desktop sheet is swiped away.
+    void closingTheInputSheetAnyWaySyncs()
+    {
+        restart({}, true);
+        QVERIFY(show());
+        LogCapture log;
+        click(item(QStringLiteral("currentZoneInput")));
+        QTRY_VERIFY(item(QStringLiteral("channelList")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!item(QStringLiteral("channelList")));
+        QTRY_COMPARE(log.count(QStringLiteral("[DBG] Sync local data [awaitUpdate: false][allDevices: true]")), 1);
+    }
+
+    // Pointer, keyboard and accessibility actions all call the controller and
+    // reach the device; the control then shows the device's value.
+    void everyWayOfOperatingReachesTheDevice_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"pointer", "key", "toggle action", "press action"})
+            QTest::newRow(qPrintable(QStringLiteral("switch by %1").arg(way))) << "zonePower" << way;
+        for (const char *way : {"key", "increase action", "value interface"})
+            QTest::newRow(qPrintable(QStringLiteral("volume by %1").arg(way))) << "zoneVolume" << way;
+    }
+    void everyWayOfOperatingReachesTheDevice()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, way);
+        restart();
+        QVERIFY(show(true));
+        QTRY_COMPARE_WITH_TIMEOUT(f.controller->connections().size(), 3, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(f.controller->homePageVisible() && uncovered(), kWait);
+        // The sync's replies are in: the row shows the device's zone.
+        QTRY_VERIFY_WITH_TIMEOUT(deviceShowsZ1(), kWait);
+        f.devices[0].received.clear();
+
+        const bool isSwitch = control == QStringLiteral("zonePower");
+        QQuickItem *target = item(control, row(0));
+        if (isSwitch)
+            target = item(QStringLiteral("switch"), target);
+        QVERIFY(target);
+        const ZoneModel before = f.listedZone(0, kZ1).value();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+        QVERIFY(accessible);
+        QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
+
+        if (way == QStringLiteral("pointer")) {
+            click(target);
+        } else if (way == QStringLiteral("key")) {
+            target->forceActiveFocus();
+            QTest::keyClick(view.get(), isSwitch ? Qt::Key_Space : Qt::Key_Right);
+        } else if (way == QStringLiteral("toggle action")) {
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        } else if (way == QStringLiteral("press action")) {
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else if (way == QStringLiteral("increase action")) {
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        } else {
+            accessible->valueInterface()->setCurrentValue(before.volume() + 1);
+        }
+
+        const QString expected = isSwitch ? QStringLiteral("qz_power_set,%1,Z1,%2")
+                                                .arg(f.mac(0), before.active() ? QStringLiteral("off")
+                                                                               : QStringLiteral("on"))
+                                          : QStringLiteral("qz_vol_set,%1,Z1,%2").arg(f.mac(0)).arg(before.volume() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.devices[0].received, QStringList{expected}, kWait);
+        // The device's confirmation is what the control shows.
+        if (isSwitch) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.listedZone(0, kZ1)->active(), !before.active(), kWait);
+            QCOMPARE(target->property("checked").toBool(), !before.active());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(f.listedZone(0, kZ1)->volume(), before.volume() + 1, kWait);
+            QCOMPARE(target->property("value").toInt(), before.volume() + 1);
+        }
+    }
+
+    // A switch toggled while its device cannot be reached goes back to the
+    // zone's state once the controller has undone the change.
+    void refusedToggleSnapsBack()
+    {
+        restart();
+        QVERIFY(show());
+        QQuickItem *target = item(QStringLiteral("switch"), item(QStringLiteral("zonePower"), row(0)));
+        const bool before = f.listedZone(0, kZ1)->active();
+        QCOMPARE(target->property("checked").toBool(), before);
+        QAccessible::queryAccessibleInterface(target)->actionInterface()->doAction(
+            QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY_WITH_TIMEOUT(f.sawError(QStringLiteral("Erro ao enviar comando")), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.listedZone(0, kZ1)->active(), before, kWait);
+        QCOMPARE(target->property("checked").toBool(), before);
+    }
+};
+
+QTEST_MAIN(tst_home_screens)
+#include "tst_home_screens.moc"
