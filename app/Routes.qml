@@ -23,9 +23,14 @@ QtObject {
         return null
     }
 
-    readonly property Component configsPage: Component { PlaceholderPage { title: "ConfigsPage" } }
+    readonly property Component configsPage: Component {
+        ConfigsPage { fullyVisible: StackView.status === StackView.Active }
+    }
     readonly property Component deviceConfigurationPage: Component {
-        PlaceholderPage { title: "DeviceConfigurationPage" }
+        DeviceConfigurationPage {
+            controller: Controllers.deviceConfigurationPage
+            onCloseRequested: routes.router.pop()
+        }
     }
     readonly property Component editZonesPage: Component { EditZonesPage { objectName: "EditZonesPage" } }
     readonly property Component homePage: Component {

@@ -74,7 +74,7 @@ Rectangle {
                 OutlinedIconButton {
                     objectName: "deleteDevice"
                     outlined: true
-                    icon: "delete"
+                    iconName: "delete"
                     name: "Remover dispositivo"
                     iconColor: AppTheme.colors.error
                     onClicked: header.deleteRequested()
@@ -82,7 +82,7 @@ Rectangle {
                 OutlinedIconButton {
                     objectName: "restoreDevice"
                     outlined: true
-                    icon: "restart_alt"
+                    iconName: "restart_alt"
                     name: "Restaurar dispositivo"
                     onClicked: header.restoreRequested()
                 }
@@ -124,7 +124,7 @@ Rectangle {
                 objectName: "editDeviceName"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                icon: header.controller.isEditingDevice ? "check" : "edit"
+                iconName: header.controller.isEditingDevice ? "check" : "edit"
                 name: header.controller.isEditingDevice ? "Salvar nome" : "Editar nome"
                 onClicked: header.controller.toggleEditingDevice()
             }

@@ -56,7 +56,7 @@ ExpandableCard {
                     objectName: "editGroup"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    icon: groupCard.editing ? "check" : "edit"
+                    iconName: groupCard.editing ? "check" : "edit"
                     name: groupCard.editing ? "Salvar" : "Editar"
                     onClicked: card.controller.toggleEditingGroup(groupCard.group)
                 }

@@ -6,7 +6,7 @@ import Velanto
 // changes. `name` is its accessible name.
 AbstractButton {
     id: button
-    property string icon
+    property string iconName
     property string name
     property bool outlined: false
     property color iconColor: AppTheme.colors.onSurface
@@ -34,7 +34,7 @@ AbstractButton {
         verticalAlignment: Text.AlignVCenter
         size: 22
         color: button.enabled ? button.iconColor : AppTheme.disabledLabelColor
-        name: button.icon
+        name: button.iconName
         Behavior on name { CrossFade { target: glyph; duration: 150 } }
     }
 }

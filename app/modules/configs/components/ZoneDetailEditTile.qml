@@ -18,7 +18,7 @@ Item {
         objectName: "visibility"
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
-        icon: tile.zone.visible ? "visibility" : "visibility_off"
+        iconName: tile.zone.visible ? "visibility" : "visibility_off"
         name: tile.zone.visible ? "Ocultar zona" : "Mostrar zona"
         onClicked: tile.controller.onChangeZoneVisible(tile.wrapper, tile.zone, !tile.zone.visible)
     }

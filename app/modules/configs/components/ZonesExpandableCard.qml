@@ -105,7 +105,7 @@ ExpandableCard {
                     delegate: ZoneDetailEditTile {
                         required property var modelData
                         objectName: "halfTile" + modelData.id
-                        width: parent.width
+                        width: pairCard.width - 24
                         controller: card.controller
                         wrapper: pairCard.wrapper
                         zone: modelData

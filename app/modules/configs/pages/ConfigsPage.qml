@@ -52,7 +52,7 @@ Page {
                 anchors.right: parent.right
                 anchors.rightMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
-                icon: "more_vert"
+                iconName: "more_vert"
                 name: "Mais opções"
                 onClicked: Options.showOptionsBottomSheet(page, page.controller)
             }

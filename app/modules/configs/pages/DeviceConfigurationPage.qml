@@ -19,8 +19,19 @@ Page {
     title: "Configuração do dispositivo"
     background: Rectangle { color: AppTheme.colors.surface }
 
+    property bool released: false
+    // The controller outlives the page; it is reset once, as soon as the page
+    // leaves the stack (while its items still stand), or else when it goes.
+    function release() {
+        if (released)
+            return
+        released = true
+        controller.dispose()
+    }
+
     Component.onCompleted: if (device) controller.qmlInit(device)
-    Component.onDestruction: controller.dispose()
+    StackView.onRemoved: release()
+    Component.onDestruction: release()
 
     function openMaxVolume(wrapper) {
         controller.maxVolumeL = wrapper.maxVolumeLeft
@@ -50,7 +61,7 @@ Page {
                 anchors.left: parent.left
                 anchors.leftMargin: 4
                 anchors.verticalCenter: parent.verticalCenter
-                icon: "arrow_back"
+                iconName: "arrow_back"
                 name: "Voltar"
                 onClicked: page.closeRequested()
             }
