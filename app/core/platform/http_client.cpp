@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/platform/deployment_settings.h"
@@ -71,17 +72,25 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArr
     bool tooLarge = false;
     const qint64 limit = m_maxBody;
     QNetworkReply *watched = reply.get();
+    // Qt keeps at most this much unread; an endless answer stalls there and
+    // is refused instead of filling the memory.
+    watched->setReadBufferSize(limit + 1);
+    auto refuseOversize = [watched, limit, &tooLarge](qint64 size) {
+        if (size > limit && !tooLarge) {
+            tooLarge = true;
+            watched->abort();
+        }
+    };
+    // A declared length is known early; an answer without one shows its size
+    // only as it arrives.
     QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
-                     [watched, limit, &tooLarge](qint64 received, qint64 total) {
-                         if (received > limit || total > limit) {
-                             tooLarge = true;
-                             watched->abort();
-                         }
-                     });
+                     [refuseOversize](qint64 received, qint64 total) { refuseOversize(std::max(received, total)); });
+    QObject::connect(watched, &QNetworkReply::readyRead, watched,
+                     [watched, refuseOversize] { refuseOversize(watched->bytesAvailable()); });
     co_await reply.get();
 
     if (tooLarge)
-        throw AppException(QStringLiteral("O servidor enviou mais de %1 MiB; nada foi lido").arg(limit / (1024 * 1024)));
+        throw AppException(QStringLiteral("O servidor enviou um arquivo grande demais"));
     // Errors below 200 are the transport's and the proxy's (refused, closed
     // before the end, timed out); the ones above describe an HTTP status,
     // which is handed back as it is.

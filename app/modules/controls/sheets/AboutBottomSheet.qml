@@ -30,14 +30,14 @@ Item {
         Accessible.name: title + ", " + subtitle
         contentItem: RowLayout {
             spacing: 12
-            AppIcon { name: row.iconName; size: 24 }
+            AppIcon { name: row.iconName; size: 24; Layout.preferredWidth: 24 }
             ColumnLayout {
                 spacing: 0
                 Layout.fillWidth: true
                 Label { text: row.title; font: AppTheme.titleSmall; color: AppTheme.colors.onSurface }
                 Label { text: row.subtitle; opacity: 0.7; color: AppTheme.colors.onSurface }
             }
-            AppIcon { name: "arrow_forward"; size: 20 }
+            AppIcon { name: "arrow_forward"; size: 20; Layout.preferredWidth: 20 }
         }
     }
 

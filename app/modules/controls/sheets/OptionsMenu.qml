@@ -122,7 +122,12 @@ Drawer {
             focusPolicy: Qt.StrongFocus
             Accessible.name: "Fechar menu"
             onClicked: menu.close()
-            contentItem: AppIcon { name: "arrow_back"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+            contentItem: AppIcon {
+                name: "arrow_back"
+                color: AppTheme.colors.surface
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
         }
     }
 }

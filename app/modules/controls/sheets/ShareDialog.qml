@@ -62,7 +62,12 @@ Popup {
                 objectName: "copyButton"
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: "Copiar código"
-                contentItem: AppIcon { name: "content_copy"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: AppIcon {
+                    name: "content_copy"
+                    color: AppTheme.colors.surface
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: {
                     const code = dialog.code
                     dialog.close()
@@ -74,7 +79,12 @@ Popup {
                 objectName: "shareButton"
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: "Compartilhar código"
-                contentItem: AppIcon { name: "share"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: AppIcon {
+                    name: "share"
+                    color: AppTheme.colors.surface
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 onClicked: {
                     if (!ShareSheet.shareText(dialog.code, "Projeto Velanto"))
                         Toasts.showError("Não foi possível abrir o compartilhamento", "", 5000)

@@ -15,6 +15,8 @@ Page {
     background: Rectangle { color: AppTheme.colors.surface }
 
     Component.onDestruction: controller.dispose()
+    // Typing can start at once, without a click into the field.
+    StackView.onActivated: codeField.forceActiveFocus()
 
     // Success: tell the user and leave.
     Connections {
@@ -67,7 +69,6 @@ Page {
                 id: codeField
                 objectName: "codeField"
                 Layout.fillWidth: true
-                focus: true
                 leftPadding: prefix.implicitWidth + 16
                 font: AppTheme.titleMedium
                 inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText

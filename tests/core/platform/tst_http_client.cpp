@@ -1,0 +1,98 @@
+#include <QtTest>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "core/platform/http_client.h"
+#include "support/await_task.h"
+
+using namespace velanto;
+
+namespace {
+
+// Answers every request on loopback with the same bytes, and counts requests.
+class CannedServer : public QObject {
+public:
+    explicit CannedServer(QByteArray answer) : m_answer(std::move(answer))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    ++requests;
+                    socket->write(m_answer);
+                });
+            }
+        });
+    }
+    QUrl url(const QString &path = QStringLiteral("/f")) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    }
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+};
+
+QString failureOf(QCoro::Task<HttpResponse> task)
+{
+    try {
+        test::awaitTask(std::move(task));
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+} // namespace
+
+// What the share client does with answers a hostile or broken service sends.
+class tst_http_client : public QObject {
+    Q_OBJECT
+
+private slots:
+    void redirectIsNotFollowed()
+    {
+        CannedServer elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        CannedServer redirecting("HTTP/1.1 302 Found\r\nLocation: " + elsewhere.url().toEncoded()
+                                 + "\r\nContent-Length: 0\r\n\r\n");
+        const HttpResponse response = test::awaitTask(HttpClient().get(redirecting.url()));
+        QCOMPARE(response.status, 302);
+        QCOMPARE(elsewhere.requests, 0);
+    }
+
+    void oversizeAnswerIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        // Said up front, and found out while reading (no length given).
+        QTest::newRow("length header") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n\r\n")
+                                              + QByteArray(2000, 'x');
+        QTest::newRow("no length") << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") + QByteArray(2000, 'x');
+    }
+    void oversizeAnswerIsRefused()
+    {
+        QFETCH(QByteArray, answer);
+        CannedServer server(answer);
+        const HttpClient client(HttpClient::kTransferTimeout, 1000);
+        QCOMPARE(failureOf(client.get(server.url())), QStringLiteral("Exception: O servidor enviou um arquivo grande demais"));
+    }
+
+    void silentServerTimesOut()
+    {
+        CannedServer silent("");
+        const HttpClient client(std::chrono::milliseconds(300));
+        QCOMPARE(failureOf(client.get(silent.url())), QStringLiteral("Exception: O servidor não respondeu a tempo"));
+    }
+
+    void refusedUrlSendsNothing()
+    {
+        const HttpResponse response = test::awaitTask(HttpClient().postJson(QUrl("http://192.0.2.1/x"), "{}"));
+        QCOMPARE(response.status, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_http_client)
+#include "tst_http_client.moc"
