@@ -78,7 +78,8 @@ Page {
             clip: true
             spacing: 12
             model: page.controller ? page.controller.projectList : null
-            footer: Item { width: 1; height: 88 }
+            // Room for the floating button below the last card.
+            bottomMargin: 88
             delegate: ProjectListCard {
                 id: card
                 required property var record
