@@ -253,9 +253,10 @@ private slots:
         QTRY_COMPARE(item(QStringLiteral("zoneList"))->property("count").toInt(), 1);
 
         // Beside the input button: no control there, the row itself.
-        QQuickItem *input = item(QStringLiteral("zoneInput"), row(0));
-        // The filtered list has faded in: its one row is Z3's.
-        QTRY_COMPARE(input->property("label").toString(), QStringLiteral("Input 3"));
+        // The filtered list has faded in (the old rows are gone): its one row is Z3's.
+        QQuickItem *input = nullptr;
+        QTRY_VERIFY((input = row(0) ? item(QStringLiteral("zoneInput"), row(0)) : nullptr)
+                    && input->property("label").toString() == QStringLiteral("Input 3"));
         click(input, QPointF(input->width() * 1.5, input->height() / 2));
 
         QCOMPARE(f.controller->currentZone().name(), QStringLiteral("Cozinha"));
@@ -432,6 +433,23 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(f.listedZone(0, kZ1)->volume(), before.volume() + 1, kWait);
             QCOMPARE(target->property("value").toInt(), before.volume() + 1);
         }
+    }
+
+    // Buttons answer an assistive technology's press as they answer a click.
+    void buttonsAnswerThePressAction()
+    {
+        restart();
+        QVERIFY(show());
+        QAccessibleInterface *search = QAccessible::queryAccessibleInterface(item(QStringLiteral("searchButton")));
+        QCOMPARE(search->text(QAccessible::Name), QStringLiteral("Buscar"));
+        search->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(f.controller->searchIsVisible());
+
+        QAccessibleInterface *opener = QAccessible::queryAccessibleInterface(item(QStringLiteral("zoneOpener"), row(2)));
+        QCOMPARE(opener->text(QAccessible::Name), QStringLiteral("Abrir Zona 3"));
+        opener->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(f.controller->currentZone().name(), QStringLiteral("Zona 3"));
+        QTRY_COMPARE(pagerIndex(), 1);
     }
 
     // A switch toggled while its device cannot be reached goes back to the

@@ -45,6 +45,8 @@ AbstractButton {
     text: label
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
+    // An assistive technology's press does what a click does.
+    Accessible.onPressAction: clicked()
     implicitHeight: Math.max(isText ? 42 : 48, row.implicitHeight + 12)
     // From the parts' own sizes: the label's width follows the button's.
     readonly property real partsWidth: labelText.implicitWidth + (leading.visible ? leading.implicitWidth + 8 : 0)

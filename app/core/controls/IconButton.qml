@@ -15,6 +15,8 @@ AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
+    // An assistive technology's press does what a click does.
+    Accessible.onPressAction: clicked()
 
     background: Rectangle {
         radius: width / 2

@@ -46,6 +46,7 @@ Column {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: "Editar"
+            Accessible.onPressAction: editButton.clicked()
             implicitWidth: 40
             implicitHeight: 40
             contentItem: AppIcon { name: "edit"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -66,6 +67,7 @@ Column {
             width: root.width
             text: row.modelData.label
             font: AppTheme.bodyMedium
+            Accessible.onPressAction: row.clicked()
             // Ids inside a control's own content make Qt build it at once instead of
             // deferring it; the style's default content is replaced anyway.
             contentItem: Item { // qmllint disable deferred-property-id

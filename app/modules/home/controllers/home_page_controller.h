@@ -163,6 +163,11 @@ public:
     Q_INVOKABLE void restoreFactoryDefaults();
     // A stereo zone, not a mono half: it has a balance.
     Q_INVOKABLE bool isStereo(const velanto::ZoneModel &zone) const { return zone.side() == MonoSide::undefined; }
+    // Detached forms of the waiting operations, for screens that may be gone
+    // when they end: every device read again, a preset, all zones off.
+    Q_INVOKABLE void resync(bool awaitUpdate);
+    Q_INVOKABLE void choosePreset(const velanto::EqualizerModel &preset);
+    Q_INVOKABLE void disableAllZones();
     // A band slider: the band with the slider's level.
     Q_INVOKABLE void setBandLevel(const velanto::Frequency &band, int level);
 

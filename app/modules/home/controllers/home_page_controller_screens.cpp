@@ -62,6 +62,21 @@ void HomePageController::restoreFactoryDefaults()
     }(QPointer<HomePageController>(this));
 }
 
+void HomePageController::resync(bool awaitUpdate)
+{
+    settle(syncLocalData(true, awaitUpdate), lcController(), QStringLiteral("syncLocalData"));
+}
+
+void HomePageController::choosePreset(const EqualizerModel &preset)
+{
+    settle(setEqualizer(preset), lcController(), QStringLiteral("setEqualizer"));
+}
+
+void HomePageController::disableAllZones()
+{
+    settle(onConfirmDisableAllZones(), lcController(), QStringLiteral("onConfirmDisableAllZones"));
+}
+
 void HomePageController::setBandLevel(const Frequency &band, int level)
 {
     setFrequency(band.copyWith(level));

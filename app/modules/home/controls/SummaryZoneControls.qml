@@ -25,6 +25,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: "Abrir " + row.zone.name
+        Accessible.onPressAction: opener.clicked()
         onClicked: row.openRequested(row.zone)
         background: Rectangle {
             color: opener.pressed ? Qt.rgba(1, 1, 1, 0.06) : "transparent"

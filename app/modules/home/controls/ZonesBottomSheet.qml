@@ -45,6 +45,7 @@ Column {
             objectName: "zoneEntry" + index
             width: root.width
             text: record.zone.name
+            Accessible.onPressAction: entry.clicked()
             // Ids inside a control's own content make Qt build it at once instead of
             // deferring it; the style's default content is replaced anyway.
             contentItem: Item { // qmllint disable deferred-property-id

@@ -27,7 +27,7 @@ Page {
     }
 
     function refresh() {
-        page.controller.qmlSyncLocalData(true, true)
+        page.controller.resync(true)
     }
 
     function clearSearch() {
@@ -59,7 +59,7 @@ Page {
         inputSheetZone = zone
         const controller = page.controller
         BottomSheets.showCustomModalBottomSheet(page, inputSheet, true)
-            .then(() => controller.qmlSyncLocalData(true, false))
+            .then(() => controller.resync(false))
     }
 
     onFullyVisibleChanged: followVisibility()
@@ -106,6 +106,7 @@ Page {
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: page.title
+                Accessible.onPressAction: projectButton.clicked()
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth
                 Layout.minimumWidth: 48
@@ -173,16 +174,14 @@ Page {
         }
     }
 
-    // The options menu's place; it opens empty until the menu is there.
-    Drawer {
+    OptionsMenu {
         id: optionsDrawer
         objectName: "optionsDrawer"
-        edge: Qt.RightEdge
-        width: Math.min(360, page.width * 0.85)
-        height: page.height
+        host: page.controller
         // Opened by the menu button only: an edge drag would take the clicks
         // meant for the controls beside the window's edge.
         dragMargin: 0
+        onFactoryRestore: page.controller.restoreFactoryDefaults()
     }
 
     LoadingOverlay {
@@ -363,13 +362,13 @@ Page {
             titleIcon: "equalizer"
             items: page.controller.presets
             selectedItem: page.controller.currentEqualizer
-            onSelected: preset => page.controller.qmlSetEqualizer(preset)
+            onSelected: preset => page.controller.choosePreset(preset)
         }
     }
     Component {
         id: disableAllSheet
         DisableAllZonesBottomSheet {
-            onConfirmed: page.controller.qmlOnConfirmDisableAllZones()
+            onConfirmed: page.controller.disableAllZones()
         }
     }
 }
