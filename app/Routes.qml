@@ -29,7 +29,7 @@ QtObject {
     readonly property Component deviceConfigurationPage: Component {
         DeviceConfigurationPage {
             controller: Controllers.deviceConfigurationPage
-            onCloseRequested: routes.router.pop()
+            onCloseRequested: Injector.router.pop()
         }
     }
     readonly property Component editZonesPage: Component { EditZonesPage { objectName: "EditZonesPage" } }
