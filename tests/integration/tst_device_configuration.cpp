@@ -6,6 +6,7 @@
 
 #include "device_simulator.h"
 #include "support/await_task.h"
+#include "support/wire_lines.h"
 
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
@@ -14,6 +15,7 @@
 #include "modules/configs/controllers/device_configuration_page_controller.h"
 
 using namespace velanto;
+using test::withWord;
 namespace sim = velanto::devicesim;
 
 namespace {
@@ -24,14 +26,6 @@ const QString kNobodyIp = QStringLiteral("127.0.1.19"); // nothing listens: conn
 const QString kProjectId = QStringLiteral("P1700000000001");
 constexpr int kWait = 8000;
 
-QStringList withWord(const QStringList &lines, const QString &word)
-{
-    QStringList found;
-    for (const QString &line : lines)
-        if (line.startsWith(word + u','))
-            found.append(line);
-    return found;
-}
 
 QStringList ids(const QList<ZoneModel> &zones)
 {

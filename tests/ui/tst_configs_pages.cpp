@@ -19,8 +19,10 @@
 #include "support/await_task.h"
 #include "support/memory_settings.h"
 #include "support/quick_items.h"
+#include "support/wire_lines.h"
 
 using namespace velanto;
+using test::withWord;
 using test::findItem;
 namespace sim = velanto::devicesim;
 
@@ -31,14 +33,6 @@ const QString kSmallIp = QStringLiteral("127.0.1.41");
 const QString kProjectId = QStringLiteral("P1700000000002");
 constexpr int kWait = 8000;
 
-QStringList withWord(const QStringList &lines, const QString &word)
-{
-    QStringList found;
-    for (const QString &line : lines)
-        if (line.startsWith(word + u','))
-            found.append(line);
-    return found;
-}
 
 } // namespace
 
