@@ -4,8 +4,10 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QUdpSocket>
 
 #include "composition.h"
+#include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/app_router.h"
 #include "core/platform/injector.h"
@@ -44,9 +46,14 @@ void tst_startup_page::decision_data()
     QTest::addColumn<int>("projects");
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("page");
-    QTest::newRow("no project") << 0 << Router::kConfigs << QStringLiteral("ConfigsPage");
-    QTest::newRow("one project") << 1 << Router::kHome << QStringLiteral("HomePage");
-    QTest::newRow("two projects") << 2 << Router::kHome << QStringLiteral("HomePage");
+    QTest::addColumn<bool>("portTaken");
+    QTest::newRow("no project") << 0 << Router::kConfigs << QStringLiteral("ConfigsPage") << false;
+    QTest::newRow("one project") << 1 << Router::kHome << QStringLiteral("HomePage") << false;
+    QTest::newRow("two projects") << 2 << Router::kHome << QStringLiteral("HomePage") << false;
+    // Another program holds the announcement port: the scan fails at once and
+    // the user must still get past the start-up page.
+    QTest::newRow("port taken, no project") << 0 << Router::kConfigs << QStringLiteral("ConfigsPage") << true;
+    QTest::newRow("port taken, one project") << 1 << Router::kHome << QStringLiteral("HomePage") << true;
 }
 
 void tst_startup_page::decision()
@@ -54,6 +61,11 @@ void tst_startup_page::decision()
     QFETCH(int, projects);
     QFETCH(QString, route);
     QFETCH(QString, page);
+    QFETCH(bool, portTaken);
+
+    QUdpSocket holder;
+    if (portTaken)
+        QVERIFY(holder.bind(QHostAddress::AnyIPv4, kAnnouncementPort, QAbstractSocket::DontShareAddress));
 
     QList<ProjectModel> stored;
     for (int i = 0; i < projects; ++i) {
@@ -84,9 +96,11 @@ void tst_startup_page::decision()
     QCOMPARE(appRouter()->currentRoute(), Router::kStartup);
 
     QTRY_COMPARE_WITH_TIMEOUT(appRouter()->stack(), QStringList{route}, 15000);
+    // The stack follows the router once the current event is handled: wait for
+    // what the user sees, not only for the router's word.
+    QTRY_COMPARE(currentName(), page);
     QTRY_COMPARE(stack->property("busy").toBool(), false);
     QCOMPARE(stack->property("depth").toInt(), 1);
-    QCOMPARE(currentName(), page);
 }
 
 QTEST_MAIN(tst_startup_page)
