@@ -41,15 +41,15 @@ Item {
             onWheel: wheel => wheel.accepted = true
         }
 
-        BusyIndicator {
+        Spinner {
             id: spinner
             anchors.centerIn: parent
             running: barrier.visible
-            MouseArea {
-                anchors.fill: parent
-                onClicked: overlay.tapWhileLoading()
-                onDoubleClicked: {}
-            }
+        }
+        MouseArea {
+            anchors.fill: spinner
+            onClicked: overlay.tapWhileLoading()
+            onDoubleClicked: {}
         }
     }
 

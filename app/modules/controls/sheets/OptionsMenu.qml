@@ -99,7 +99,7 @@ Drawer {
             Layout.fillWidth: true
             Layout.preferredHeight: menu.busy ? 56 : 0
             Behavior on Layout.preferredHeight { NumberAnimation { duration: 50 } }
-            BusyIndicator {
+            Spinner {
                 anchors.centerIn: parent
                 running: menu.busy
             }

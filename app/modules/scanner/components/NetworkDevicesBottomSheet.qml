@@ -51,7 +51,7 @@ Column {
         }
     }
 
-    BusyIndicator {
+    Spinner {
         objectName: "searching"
         anchors.horizontalCenter: parent.horizontalCenter
         visible: root.deviceCount === 0
