@@ -1,59 +1,45 @@
 import QtQuick
-import QtQuick.Controls
 import Velanto
 
-// The page of each named route. The names come from the router; pages that
-// are not built yet show a plainly titled placeholder.
+// The page of each named route. The names come from the router. A page's file,
+// and with it every type the page uses, is loaded when its route is first
+// shown: start-up reads only the start-up page.
 QtObject {
     id: routes
 
     required property Router router
 
-    function page(route: string): Component {
+    // Components already loaded, by route.
+    property var loaded: ({})
+
+    function file(route: string): string {
         switch (route) {
-        case router.configsRoute: return configsPage
-        case router.deviceConfigurationRoute: return deviceConfigurationPage
-        case router.editZonesRoute: return editZonesPage
-        case router.homeRoute: return homePage
-        case router.scannerRoute: return scannerPage
-        case router.importDataRoute: return importDataPage
-        case router.startupRoute: return startupPage
+        case router.configsRoute: return "routes/ConfigsRoute.qml"
+        case router.deviceConfigurationRoute: return "routes/DeviceConfigurationRoute.qml"
+        case router.editZonesRoute: return "routes/EditZonesRoute.qml"
+        case router.homeRoute: return "routes/HomeRoute.qml"
+        case router.scannerRoute: return "routes/ScannerRoute.qml"
+        case router.importDataRoute: return "routes/ImportDataRoute.qml"
+        case router.startupRoute: return "routes/StartupRoute.qml"
         }
-        console.error("Unknown route", route)
-        return null
+        return ""
     }
 
-    readonly property Component configsPage: Component {
-        ConfigsPage { fullyVisible: StackView.status === StackView.Active }
-    }
-    readonly property Component deviceConfigurationPage: Component {
-        DeviceConfigurationPage {
-            controller: Controllers.deviceConfigurationPage
-            onCloseRequested: Injector.router.pop()
+    function page(route: string): Component {
+        const known = routes.loaded[route]
+        if (known)
+            return known
+        const source = file(route)
+        if (source === "") {
+            console.error("Unknown route", route)
+            return null
         }
-    }
-    readonly property Component editZonesPage: Component { EditZonesPage { objectName: "EditZonesPage" } }
-    readonly property Component homePage: Component {
-        HomePage {
-            objectName: "HomePage"
-            controller: Controllers.homePage
-            fullyVisible: StackView.status === StackView.Active
+        const component = Qt.createComponent(source)
+        if (component.status !== Component.Ready) {
+            console.error("Cannot load the page of", route, component.errorString())
+            return null
         }
+        routes.loaded[route] = component
+        return component
     }
-    readonly property Component scannerPage: Component {
-        ScannerPage {
-            id: scanner
-            objectName: "ScannerPage"
-            controller: Controllers.scannerPage(scanner)
-            fullyVisible: StackView.status === StackView.Active
-        }
-    }
-    readonly property Component importDataPage: Component {
-        ImportDataPage {
-            id: importData
-            objectName: "ImportDataPage"
-            controller: Controllers.importDataPage(importData)
-        }
-    }
-    readonly property Component startupPage: Component { StartupPage {} }
 }

@@ -80,7 +80,7 @@ private slots:
         QQmlComponent component(view->engine());
         component.setData("import QtQuick\nimport Velanto\n"
                           "Item { Routes { id: routes; router: Injector.router }\n"
-                          "  Loader { anchors.fill: parent; sourceComponent: routes.importDataPage }\n"
+                          "  Loader { anchors.fill: parent; sourceComponent: routes.page(Injector.router.importDataRoute) }\n"
                           "  ToastLayer { anchors.fill: parent; z: 10 } }",
                           QUrl());
         root = qobject_cast<QQuickItem *>(component.create());

@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 #include "core/utils/log.h"
 
@@ -21,7 +22,15 @@ void load()
     QDirIterator it(kFontDir, {QStringLiteral("*.ttf")});
     while (it.hasNext()) {
         const QString file = it.next();
-        if (QFontDatabase::addApplicationFont(file) < 0)
+        // Loading by name would copy each font onto the heap, and the font
+        // engine would read it a second time; the uncompressed resource lies
+        // in the mapped library and serves both without a copy.
+        const QResource resource(file);
+        const bool inPlace = resource.compressionAlgorithm() == QResource::NoCompression && resource.data();
+        const int id = inPlace ? QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                                     reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size())))
+                               : QFontDatabase::addApplicationFont(file);
+        if (id < 0)
             qCWarning(lcApp).noquote() << "Cannot load the bundled font" << file;
     }
     QFont font(textFamily());

@@ -1,0 +1,7 @@
+import QtQuick
+import Velanto
+
+DeviceConfigurationPage {
+    controller: Controllers.deviceConfigurationPage
+    onCloseRequested: Injector.router.pop()
+}

@@ -1,0 +1,9 @@
+import QtQuick
+import QtQuick.Controls
+import Velanto
+
+HomePage {
+    objectName: "HomePage"
+    controller: Controllers.homePage
+    fullyVisible: StackView.status === StackView.Active
+}

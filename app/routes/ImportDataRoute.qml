@@ -1,0 +1,8 @@
+import QtQuick
+import Velanto
+
+ImportDataPage {
+    id: importData
+    objectName: "ImportDataPage"
+    controller: Controllers.importDataPage(importData)
+}
