@@ -2,6 +2,7 @@
 // device page against a simulated device.
 #include <QtTest>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -179,6 +180,10 @@ private slots:
         page->setProperty("fullyVisible", false);
         page->setProperty("fullyVisible", true);
         QTRY_VERIFY(item("noDevices") && item("noDevices")->isVisible());
+        // A screen reader reads the message too.
+        QAccessibleInterface *message = QAccessible::queryAccessibleInterface(item("noDevices"));
+        QVERIFY(message);
+        QCOMPARE(message->text(QAccessible::Name), QStringLiteral("Você ainda não possui dispositivos"));
         QVERIFY(!item("projectList")->isVisible());
         QCOMPARE(item("fab")->property("text").toString(), QStringLiteral("Iniciar configuração"));
         QVERIFY(m_settings->projects().isEmpty());
@@ -198,6 +203,15 @@ private slots:
         QCOMPARE(itemIn("pair2", "halfTileZ2L")->property("label").toString(), QStringLiteral("Z2L"));
         QVERIFY(itemIn("pair2", "halfTileZ2R"));
         QVERIFY(!itemIn("pair2", "stereoTile")->isVisible());
+
+        // A screen reader hears which pair the controls belong to, and a name for every name field.
+        const auto nameOf = [](QQuickItem *item) {
+            QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            return accessible ? accessible->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(nameOf(itemIn("pair2", "pairTitle")), QStringLiteral("Zona 2"));
+        QCOMPARE(nameOf(findItem(itemIn("pair2", "halfTileZ2L"), "field")), QStringLiteral("Z2L"));
+        QCOMPARE(nameOf(findItem(itemIn("pair1", "stereoTile"), "field")), QStringLiteral("Nome da zona"));
 
         // Switched to stereo from the pill: one unlabelled row, and the device plays stereo.
         click(itemIn("pair2", "mode"));

@@ -7,6 +7,8 @@ import Velanto
 Item {
     id: root
     property string label
+    // A tile without a label still needs a name for assistive technology.
+    property string accessibleName: label
     property string text
     property bool editing
     property bool hideToggle
@@ -29,7 +31,7 @@ Item {
             objectName: "field"
             anchors.fill: parent
             readOnly: !root.editing
-            Accessible.name: root.label
+            Accessible.name: root.accessibleName
             // While the user types, the owner's text does not overwrite the
             // field; once it loses focus it shows the owner's text again.
             Binding on text {

@@ -22,6 +22,9 @@ Item {
             text: "Você ainda não possui dispositivos"
             font: AppTheme.titleLarge
             color: AppTheme.colors.onSurface
+            // A plain Text is not exposed to assistive technology; this message is the whole page.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

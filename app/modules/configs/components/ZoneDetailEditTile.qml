@@ -30,6 +30,8 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         label: tile.label
+        // The stereo zone's row has no label; its pair's title names it.
+        accessibleName: tile.label.length > 0 ? tile.label : "Nome da zona"
         text: tile.zone.name
         editing: tile.editing
         hideToggle: tile.hideToggle

@@ -32,10 +32,14 @@ ExpandableCard {
                     spacing: 8
                     AppIcon { name: "home"; anchors.verticalCenter: parent.verticalCenter }
                     Text {
+                        objectName: "pairTitle"
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Zona " + (pairCard.index + 1)
                         font: AppTheme.titleMedium
                         color: AppTheme.colors.onSurface
+                        // Tells a screen reader which pair the controls after it belong to.
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                     }
                 }
                 Row {
