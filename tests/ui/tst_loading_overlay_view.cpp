@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -89,6 +90,11 @@ void tst_loading_overlay_view::barrierFollowsLoading()
 
     m_page._update(PageState::loading());
     QVERIFY(barrier->isVisible());
+    QQuickItem *indicator = nullptr;
+    QTRY_VERIFY((indicator = findItem(root, QStringLiteral("busyIndicator"))) != nullptr);
+    QAccessibleInterface *spinner = QAccessible::queryAccessibleInterface(indicator);
+    QVERIFY(spinner);
+    QCOMPARE(spinner->text(QAccessible::Name), QStringLiteral("Carregando"));
     const QPoint centre = barrier->mapToScene(QPointF(barrier->width() / 2, barrier->height() / 2)).toPoint();
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
     QTRY_COMPARE(root->property("taps").toInt(), 1);

@@ -16,6 +16,11 @@ Item {
         id: loader
         anchors.centerIn: parent
         active: root.running
-        sourceComponent: BusyIndicator { running: true }
+        sourceComponent: BusyIndicator {
+            objectName: "busyIndicator"
+            running: true
+            // A screen reader user hears that something is under way, not a nameless element.
+            Accessible.name: "Carregando"
+        }
     }
 }
