@@ -244,6 +244,11 @@ private slots:
         for (const QString &name : shown) {
             QQuickItem *entry = waitFor(name);
             QCOMPARE(accessibleName(entry), entry->property("text").toString());
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(entry);
+            QVERIFY2(accessible->actionInterface()
+                         && accessible->actionInterface()->actionNames().contains(
+                             QAccessibleActionInterface::pressAction()),
+                     qPrintable(name + " offers no press action"));
         }
         for (const QString &name : hidden)
             QVERIFY2(!item(name) || !item(name)->isVisible(), qPrintable(name));
@@ -302,7 +307,10 @@ private slots:
         press(waitFor("cancelButton"));
         QTRY_VERIFY(!item("cancelButton"));
         QCOMPARE(root->property("restores").toInt(), 0);
-        click(waitFor("factoryRestoreOption"));
+        // Pressed by assistive technology, the entry does what a click does.
+        QAccessible::queryAccessibleInterface(waitFor("factoryRestoreOption"))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
         press(waitFor("confirmButton"));
         QTRY_COMPARE(root->property("restores").toInt(), 1);
         QTRY_VERIFY(!menu()->property("opened").toBool());

@@ -14,6 +14,8 @@ ItemDelegate {
     leftPadding: 20
     rightPadding: 20
     Accessible.name: text
+    // A list item offers assistive technology no press of its own.
+    Accessible.onPressAction: tile.clicked()
 
     contentItem: IconTextTile {
         icon: tile.iconName
