@@ -328,6 +328,21 @@ private slots:
         QCOMPARE(server->requests().size(), 1);
     }
 
+    // A local share service answers before the drawer has finished sliding in:
+    // the drawer is shown all the same, and the code reaches the screen.
+    void shareWhileTheDrawerOpens()
+    {
+        show();
+        call("openMenu");
+        QQuickItem *option = waitFor("shareOption");
+        QAccessible::queryAccessibleInterface(option)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QQuickItem *code = waitFor("codeText");
+        QVERIFY(code);
+        QCOMPARE(code->property("text").toString(), StringExt::toProjectId("abc"));
+        QTRY_VERIFY(!menu()->property("visible").toBool());
+    }
+
     void shareDialogQrCodeCopyAndShare()
     {
         show();

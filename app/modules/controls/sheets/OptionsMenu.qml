@@ -24,10 +24,17 @@ Drawer {
 
     background: Rectangle { color: AppTheme.colors.surfaceContainerHighest }
 
+    // From the moment it is asked to open until it is asked to close: `opened`
+    // only turns true once the drawer has finished sliding in, and a quick
+    // share may be done before that.
+    property bool shown: false
+    onAboutToShow: shown = true
+    onAboutToHide: shown = false
+
     Connections {
         target: menu.controller
         function onShareFinished(code: string) {
-            if (!menu.opened)
+            if (!menu.shown)
                 return
             menu.close()
             if (code.length > 0)
