@@ -15,37 +15,14 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
+from atspi_util import (Processes, actions, application, check, checked, find, finish, start_display, unnamed,
+                        wait_for, walk, wire_lines)
 
 ADDRESS = "127.0.0.250"
 PROJECT_ID = "P1765000000000"
 BANDS = [("B1", "60"), ("B2", "250"), ("B3", "1k"), ("B4", "3k"), ("B5", "6k"), ("B6", "16k")]
-# Roles a user operates; each must carry a name.
-INTERACTIVE = {
-    pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
-    pyatspi.ROLE_SLIDER, pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_ENTRY, pyatspi.ROLE_PASSWORD_TEXT,
-    pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_MENU_ITEM,
-}
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, flush=True)
-    return condition
-
-
-def wait_for(what, predicate, timeout=20.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise TimeoutError("timed out waiting for " + what)
 
 
 # --- the store: one project with the simulated device, as velanto-box loads it
@@ -114,71 +91,17 @@ class Simulator:
         self.process.wait(10)
 
 
-# --- the accessibility tree
-
-def application(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name.lower() == name:
-            return app
-    return None
-
-
-def walk(node, depth=0):
-    if node is None or depth > 60:
-        return
-    yield node
-    for i in range(node.childCount):
-        yield from walk(node.getChildAtIndex(i), depth + 1)
-
-
-def find(app, role, name):
-    for node in walk(app):
-        if node.getRole() == role and node.name == name:
-            return node
-    return None
-
-
-def actions(node):
-    try:
-        action = node.queryAction()
-    except NotImplementedError:
-        return {}
-    return {action.getName(i): i for i in range(action.nActions)}
-
-
-def checked(node):
-    return node.getState().contains(pyatspi.STATE_CHECKED)
-
-
-def wire_lines(log_path, word):
-    with open(log_path, encoding="utf-8", errors="replace") as log:
-        return [line.split(">>> ", 1)[1].strip() for line in log if ">>> " + word in line]
-
-
 def main():
     velanto, devicesim, velanto_box = sys.argv[1:4]
     work = tempfile.mkdtemp(prefix="velanto-a11y-")
     documents = os.path.join(work, "documents")
     os.makedirs(documents)
-    started = []
+    processes = Processes()
     try:
-        read_display, write_display = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_display), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp"], pass_fds=[write_display], stderr=subprocess.DEVNULL)
-        started.append(xvfb)
-        os.close(write_display)
-        display = ":" + os.read(read_display, 16).decode().strip()
-        os.environ["DISPLAY"] = display
-
-        launcher = next(p for p in ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
-                        if os.path.exists(p))
-        started.append(subprocess.Popen([launcher, "--launch-immediately"]))
-        time.sleep(1)
+        start_display(processes)
 
         sim = Simulator(devicesim)
-        started.append(sim.process)
+        processes.add(sim.process)
         project_file = os.path.join(work, "project.json")
         with open(project_file, "w", encoding="utf-8") as out:
             json.dump(project(sim.mac, sim.serial), out, ensure_ascii=False)
@@ -187,20 +110,18 @@ def main():
 
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    VELANTO_DOCUMENTS_DIR=documents, VELANTO_LOG_DIR=work)
-        app_process = subprocess.Popen([velanto], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        started.append(app_process)
+        processes.add(subprocess.Popen([velanto], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         log_path = os.path.join(work, "velanto.log")
 
         app = wait_for("velanto on the accessibility bus", lambda: application("velanto"), 30)
         opener = wait_for("the home page", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Abrir Zona 1"), 30)
-        # The first sync is done when every zone was asked for its volume.
-        wait_for("the first sync", lambda: wire_lines(log_path, "qz_vol_get"), 20)
-        time.sleep(1)
+        # The first sync has gone out when the balances were asked for; what is
+        # sent from now on follows it on the same connection.
+        wait_for("the first sync", lambda: wire_lines(log_path, "qz_bal_get"), 20)
 
         # Every interactive control has a name.
-        unnamed = [f"{n.getRoleName()} under {n.parent.name if n.parent else '?'}" for n in walk(app)
-                   if n.getRole() in INTERACTIVE and not n.name.strip()]
-        check(not unnamed, "interactive controls without a name: " + "; ".join(unnamed))
+        nameless = unnamed(app)
+        check(not nameless, "interactive controls without a name: " + "; ".join(nameless))
         for name in ("Desativar todas as zonas", "Buscar", "Menu", "Volume Zona 1"):
             check(any(n.name == name for n in walk(app)), f"no control named {name!r}")
         check("Press" in actions(opener) or "press" in actions(opener), "the row has no press action")
@@ -234,18 +155,8 @@ def main():
         check(wire_lines(log_path, "qz_vol_set") == [expected],
               f"volume lines sent: {wire_lines(log_path, 'qz_vol_set')}")
     finally:
-        for process in reversed(started):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-    if failures:
-        print(f"{len(failures)} failure(s)")
-        return 1
-    print("PASS")
-    return 0
+        processes.stop_all()
+    return finish()
 
 
 if __name__ == "__main__":
