@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Velanto
 
 // A modal sheet on the bottom edge: a 22-pixel gap, then the content, kept
@@ -23,6 +24,10 @@ Popup {
     readonly property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
 
     parent: Overlay.overlay
+    // Popups live in the window's overlay, outside the shell's item tree, and
+    // would take the style's default accent (pink, on text fields).
+    Material.primary: AppTheme.colors.primary
+    Material.accent: AppTheme.colors.primary
     modal: true
     dim: true
     // Escape closes it: the sheet takes the keyboard focus while open.

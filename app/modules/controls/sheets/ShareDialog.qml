@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velanto
 
@@ -13,6 +14,10 @@ Popup {
                                                                              : AppTheme.colors.onPrimary
 
     parent: Overlay.overlay
+    // Popups live in the window's overlay, outside the shell's item tree, and
+    // would take the style's default accent (pink, on text fields).
+    Material.primary: AppTheme.colors.primary
+    Material.accent: AppTheme.colors.primary
     anchors.centerIn: parent
     modal: true
     dim: true
