@@ -430,18 +430,23 @@ void HomePageController::followPageVisibility(bool fullyVisible)
     }
     // Detached on purpose; it checks the controller after every wait.
     [](QPointer<HomePageController> self) -> QCoro::Task<void> {
-        try {
-            QCoro::Task<void> opening = self->openSocketConnections();
-            co_await std::move(opening);
-        } catch (...) {
-            qCDebug(lcController).noquote() << "[DBG] openSocketConnections --> "
-                                                   + failureText(std::current_exception());
-        }
-        if (!self)
+        QCoro::Task<bool> opening = openConnectionsOrLog(self);
+        if (!co_await std::move(opening))
             co_return;
         settle(self->syncLocalData(false, true), lcController(), QStringLiteral("syncLocalData"));
         self->setPageVisible(true);
     }(QPointer<HomePageController>(this));
+}
+
+QCoro::Task<bool> HomePageController::openConnectionsOrLog(QPointer<HomePageController> self)
+{
+    try {
+        QCoro::Task<void> opening = self->openSocketConnections();
+        co_await std::move(opening);
+    } catch (...) {
+        qCDebug(lcController).noquote() << "[DBG] openSocketConnections --> " + failureText(std::current_exception());
+    }
+    co_return !self.isNull();
 }
 
 bool HomePageController::setPageVisible(bool visible)

@@ -232,6 +232,9 @@ private:
     // logged, and the next one writes the whole list again.
     void storeProject(const ProjectModel &project);
     static QString zoneKey(const ZoneModel &zone);
+    // Opens the connections of the project for a detached sequence; a failure
+    // is only logged and the sequence goes on. False once the controller is gone.
+    static QCoro::Task<bool> openConnectionsOrLog(QPointer<HomePageController> self);
 
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_searchIsVisible, &HomePageController::searchIsVisibleChanged)
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QString, m_searchText, &HomePageController::searchTextChanged)

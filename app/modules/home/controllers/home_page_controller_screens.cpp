@@ -29,14 +29,8 @@ void HomePageController::openEditZones()
 void HomePageController::reopenConnections()
 {
     [](QPointer<HomePageController> self) -> QCoro::Task<void> {
-        try {
-            QCoro::Task<void> opening = self->openSocketConnections();
-            co_await std::move(opening);
-        } catch (...) {
-            qCDebug(lcController).noquote() << "[DBG] openSocketConnections --> "
-                                                   + failureText(std::current_exception());
-        }
-        if (!self)
+        QCoro::Task<bool> opening = openConnectionsOrLog(self);
+        if (!co_await std::move(opening))
             co_return;
         try {
             QCoro::Task<void> sync = self->syncLocalData(true, true);
