@@ -2,7 +2,8 @@
 """Writes, in the JSON form of `velanto-box dump`, an application box holding one
 project with the three devices that scripts/run simulates, as the application
 would have stored them after adding them. `velanto-box load` turns it into
-orvana_db.box."""
+orvana_db.box. Tests that need a stored project of their own build it with
+`device` and `box`."""
 import json
 import sys
 
@@ -34,7 +35,7 @@ def zone(suffix, name, wrapper, side, ch, serial, mac):
             "visible": True}
 
 
-def device(ip, count, role, name, mac, serial):
+def device(ip, count, role, name, mac, serial, project_id=PROJECT_ID, project_name=PROJECT_NAME):
     wrappers, groups = [], []
     for n in range(1, count + 1):
         ch, w, zname = channel(n), f"ZW{n}", f"Zona {n}"
@@ -45,12 +46,17 @@ def device(ip, count, role, name, mac, serial):
                                        "right": zone(f"{n}R", zname + "R", w, "right", ch, serial, mac)}})
         groups.append({"$type": "ZoneGroupModel", "id": f"G{n}", "name": f"Grupo {n}", "zones": []})
     return {"$type": "DeviceModel", "serialNumber": serial, "name": name, "ip": ip, "zoneWrappers": wrappers,
-            "groups": groups, "version": "1.23", "type": role, "projectName": PROJECT_NAME, "active": True,
-            "projectId": PROJECT_ID, "macAddress": mac, "channels": [channel(n) for n in range(1, count + 1)]}
+            "groups": groups, "version": "1.23", "type": role, "projectName": project_name, "active": True,
+            "projectId": project_id, "macAddress": mac, "channels": [channel(n) for n in range(1, count + 1)]}
 
 
-project = {"$type": "ProjectModel", "id": PROJECT_ID, "name": PROJECT_NAME,
-           "devices": [device(*d) for d in DEVICES]}
-json.dump({"entries": [{"key": "projects", "value": [project]},
-                       {"key": "lastProjectId", "value": PROJECT_ID}]},
-          sys.stdout, ensure_ascii=False, indent=1)
+def box(devices, project_id=PROJECT_ID, project_name=PROJECT_NAME, entries=()):
+    """The box holding one project of `devices`, made the current one, with
+    any further entries."""
+    project = {"$type": "ProjectModel", "id": project_id, "name": project_name, "devices": devices}
+    return {"entries": [{"key": "projects", "value": [project]},
+                        {"key": "lastProjectId", "value": project_id}, *entries]}
+
+
+if __name__ == "__main__":
+    json.dump(box([device(*d) for d in DEVICES]), sys.stdout, ensure_ascii=False, indent=1)

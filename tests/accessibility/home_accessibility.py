@@ -17,49 +17,22 @@ import sys
 import tempfile
 
 import pyatspi
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo"))
+from make_project import box, device  # noqa: E402
 from atspi_util import (Processes, actions, application, check, checked, find, finish, start_display, unnamed,
                         wait_for, walk, wire_lines)
 
 ADDRESS = "127.0.0.250"
 PROJECT_ID = "P1765000000000"
-BANDS = [("B1", "60"), ("B2", "250"), ("B3", "1k"), ("B4", "3k"), ("B5", "6k"), ("B6", "16k")]
 
 
 # --- the store: one project with the simulated device, as velanto-box loads it
 
-def channel(n):
-    cid = f"CH{n}"
-    return {"$type": "ChannelModel", "id": cid, "name": f"Input {n}", "flag": False, "volbase": 30,
-            "virtualname": cid, "virtualname1": cid}
-
-
-def zone(suffix, name, wrapper, side, ch, serial, mac):
-    equalizer = {"$type": "EqualizerModel", "name": "Custom",
-                 "frequencies": [{"$type": "Frequency", "id": b, "name": n, "value": 0} for b, n in BANDS]}
-    return {"$type": "ZoneModel", "id": f"Z{suffix}", "name": name, "active": True, "volume": 50, "balance": 50,
-            "equalizer": equalizer, "side": side, "wrapperId": wrapper, "channel": ch, "groupId": "",
-            "maxVolumeLeft": 100, "maxVolumeRight": 100, "deviceSerial": serial, "deviceMacAddress": mac,
-            "visible": True}
-
-
 def project(mac, serial, count=4):
-    wrappers, groups = [], []
-    for n in range(1, count + 1):
-        ch, w, name = channel(n), f"ZW{n}", f"Zona {n}"
-        wrappers.append({"$type": "ZoneWrapperModel", "id": w, "mode": "stereo",
-                         "zone": zone(n, name, w, "undefined", ch, serial, mac),
-                         "monoZones": {"$type": "MonoZones",
-                                       "left": zone(f"{n}L", name + "L", w, "left", ch, serial, mac),
-                                       "right": zone(f"{n}R", name + "R", w, "right", ch, serial, mac)}})
-        groups.append({"$type": "ZoneGroupModel", "id": f"G{n}", "name": f"Grupo {n}", "zones": []})
-    device = {"$type": "DeviceModel", "serialNumber": serial, "name": "Master 1", "ip": ADDRESS,
-              "zoneWrappers": wrappers, "groups": groups, "version": "1.23", "type": "master",
-              "projectName": "Casa", "active": True, "projectId": PROJECT_ID, "macAddress": mac,
-              "channels": [channel(n) for n in range(1, count + 1)]}
-    return {"entries": [{"key": "projects", "value": [{"$type": "ProjectModel", "id": PROJECT_ID, "name": "Casa",
-                                                       "devices": [device]}]},
-                        {"key": "lastProjectId", "value": PROJECT_ID},
-                        {"key": "expandedViewMode", "value": False}]}
+    master = device(ADDRESS, count, "master", "Master 1", mac, serial, project_id=PROJECT_ID, project_name="Casa")
+    return box([master], project_id=PROJECT_ID, project_name="Casa",
+               entries=[{"key": "expandedViewMode", "value": False}])
 
 
 # --- the simulator, asked for its state through its control input

@@ -15,6 +15,7 @@
 #include "modules/controls/controllers/options_bottom_sheet_controller.h"
 #include "integration/share_fixture.h"
 #include "support/quick_items.h"
+#include "support/quick_view.h"
 
 using namespace velanto;
 
@@ -73,21 +74,12 @@ private slots:
 
     void init()
     {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(650, 730);
-        QQmlComponent component(view->engine());
-        component.setData("import QtQuick\nimport Velanto\n"
+        view = test::newView();
+        root = test::showQml(view.get(), "import QtQuick\nimport Velanto\n"
                           "Item { Routes { id: routes; router: Injector.router }\n"
                           "  Loader { anchors.fill: parent; sourceComponent: routes.page(Injector.router.importDataRoute) }\n"
-                          "  ToastLayer { anchors.fill: parent; z: 10 } }",
-                          QUrl());
-        root = qobject_cast<QQuickItem *>(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
-        view->setContent(QUrl(), &component, root);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+                          "  ToastLayer { anchors.fill: parent; z: 10 } }");
+        QVERIFY(root);
         QVERIFY(item("codeField"));
         item("codeField")->forceActiveFocus();
     }

@@ -21,6 +21,7 @@
 #include "support/memory_settings.h"
 #include "support/quick_items.h"
 #include "support/wire_lines.h"
+#include "support/quick_view.h"
 
 using namespace velanto;
 using test::withWord;
@@ -58,22 +59,10 @@ class tst_configs_pages : public QObject {
 
     QQuickItem *show(const QByteArray &qml, const QVariantMap &context = {})
     {
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view = test::newView();
         for (auto it = context.cbegin(); it != context.cend(); ++it)
             m_view->rootContext()->setContextProperty(it.key(), it.value());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(650, 730);
-        QQmlComponent component(m_view->engine());
-        component.setData("import QtQuick\nimport Velanto\n" + qml, QUrl());
-        auto *root = qobject_cast<QQuickItem *>(component.create(m_view->rootContext()));
-        if (!root) {
-            qWarning() << component.errors();
-            return nullptr;
-        }
-        m_view->setContent(QUrl(), &component, root);
-        m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get()) ? root : nullptr;
+        return test::showQml(m_view.get(), "import QtQuick\nimport Velanto\n" + qml);
     }
 
     // The device page for device `i`, every card open.

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "support/quick_items.h"
+#include "support/quick_view.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -45,24 +46,8 @@ void tst_controls::initTestCase()
 
 QQuickItem *tst_controls::show(const QByteArray &qml)
 {
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->resize(650, 730);
-    QQmlComponent component(m_view->engine());
-    component.setData("import QtQuick\nimport QtQuick.Controls\nimport Velanto\n" + qml, QUrl());
-    if (component.isError()) {
-        qWarning() << component.errors();
-        return nullptr;
-    }
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    if (!root)
-        return nullptr;
-    m_view->setContent(QUrl(), &component, root);
-    m_view->show();
-    if (!QTest::qWaitForWindowExposed(m_view.get()))
-        return nullptr;
-    return root;
+    m_view = test::newView();
+    return test::showQml(m_view.get(), "import QtQuick\nimport QtQuick.Controls\nimport Velanto\n" + qml);
 }
 
 void tst_controls::click(QQuickItem *item)

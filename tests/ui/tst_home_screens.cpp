@@ -20,6 +20,7 @@
 #include "support/home_fixture.h"
 #include "support/memory_settings.h"
 #include "support/quick_items.h"
+#include "support/quick_view.h"
 
 using namespace velanto;
 using namespace testsupport;
@@ -61,22 +62,11 @@ class tst_home_screens : public QObject {
 
     bool show(bool fullyVisible = false)
     {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(650, 730);
-        QQmlComponent component(view->engine());
-        component.setData("import Velanto\nHomePage {}", QUrl());
-        page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue(f.controller.get())},
-             {QStringLiteral("fullyVisible"), fullyVisible}}));
-        if (!page) {
-            qWarning() << component.errors();
-            return false;
-        }
-        view->setContent(QUrl(), &component, page);
-        view->show();
-        return QTest::qWaitForWindowExposed(view.get());
+        view = test::newView();
+        page = test::showQml(view.get(), "import Velanto\nHomePage {}",
+                             {{QStringLiteral("controller"), QVariant::fromValue(f.controller.get())},
+                              {QStringLiteral("fullyVisible"), fullyVisible}});
+        return page != nullptr;
     }
 
     QQuickItem *item(const QString &name, QQuickItem *below = nullptr) const

@@ -17,6 +17,7 @@
 #include "support/memory_settings.h"
 
 #include "support/quick_items.h"
+#include "support/quick_view.h"
 
 using namespace velanto;
 
@@ -57,27 +58,14 @@ void tst_loading_overlay_view::initTestCase()
 
 QQuickItem *tst_loading_overlay_view::showPage()
 {
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_view = test::newView();
     m_view->rootContext()->setContextProperty(QStringLiteral("pageController"), &m_page);
-    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->resize(650, 730);
-    QQmlComponent component(m_view->engine());
-    component.setData("import QtQuick\nimport Velanto\n"
+    return test::showQml(m_view.get(), "import QtQuick\nimport Velanto\n"
                       "Item { property int taps: 0\n"
                       "  LoadingOverlay { objectName: 'overlay'; anchors.fill: parent; controller: pageController\n"
                       "    onTapWhileLoading: parent.taps++\n"
                       "    Rectangle { anchors.fill: parent; color: 'steelblue' } }\n"
-                      "  ToastLayer { anchors.fill: parent } }",
-                      QUrl());
-    auto *root = qobject_cast<QQuickItem *>(component.create(m_view->rootContext()));
-    if (!root) {
-        qWarning() << component.errors();
-        return nullptr;
-    }
-    m_view->setContent(QUrl(), &component, root);
-    m_view->show();
-    return QTest::qWaitForWindowExposed(m_view.get()) ? root : nullptr;
+                      "  ToastLayer { anchors.fill: parent } }");
 }
 
 void tst_loading_overlay_view::barrierFollowsLoading()

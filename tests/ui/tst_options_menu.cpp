@@ -28,6 +28,7 @@
 #include "support/await_task.h"
 #include "support/memory_settings.h"
 #include "support/quick_items.h"
+#include "support/quick_view.h"
 
 using namespace velanto;
 
@@ -78,13 +79,9 @@ class tst_options_menu : public QObject {
 
     void show()
     {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view = test::newView();
         view->rootContext()->setContextProperty(QStringLiteral("hostController"), &host);
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(650, 730);
-        QQmlComponent component(view->engine());
-        component.setData("import QtQuick\nimport Velanto\n"
+        root = test::showQml(view.get(), "import QtQuick\nimport Velanto\n"
                           "Item { id: root; property int restores: 0\n"
                           "  OptionsMenu { id: menu; objectName: 'menu'; host: hostController\n"
                           "    onFactoryRestore: root.restores++ }\n"
@@ -92,13 +89,8 @@ class tst_options_menu : public QObject {
                           "  function openMenu() { menu.open() }\n"
                           "  function openSheet() { Options.showOptionsBottomSheet(root, hostController) }\n"
                           "  function openDeviceAccess(device) { Options.showTechBottomSheet(root, device) }\n"
-                          "  function openShareDialog(code) { Options.showShareDialog(root, code) } }",
-                          QUrl());
-        root = qobject_cast<QQuickItem *>(component.create(view->rootContext()));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        view->setContent(QUrl(), &component, root);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+                          "  function openShareDialog(code) { Options.showShareDialog(root, code) } }");
+        QVERIFY(root);
     }
     QQuickItem *item(const QString &name) { return test::findItem(view->contentItem(), name); }
     // Null when it does not show up; the caller's use of it then fails.

@@ -17,6 +17,7 @@
 #include "integration/scanner_fixture.h"
 #include "support/memory_settings.h"
 #include "support/quick_items.h"
+#include "support/quick_view.h"
 
 using namespace velanto;
 using velanto::devicesim::SimulatedDevice;
@@ -90,23 +91,11 @@ void tst_scanner_page::cleanup()
 
 bool tst_scanner_page::showPage()
 {
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->resize(650, 730);
-    QQmlComponent component(m_view->engine());
-    component.setData("import Velanto\nScannerPage {}", QUrl());
-    auto *page = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-        {{QStringLiteral("controller"), QVariant::fromValue(f.controller.get())},
-         {QStringLiteral("fullyVisible"), true}}));
-    if (!page) {
-        qWarning() << component.errors();
-        return false;
-    }
-    m_view->setContent(QUrl(), &component, page);
-    m_view->show();
-    m_page = page;
-    return QTest::qWaitForWindowExposed(m_view.get());
+    m_view = test::newView();
+    m_page = test::showQml(m_view.get(), "import Velanto\nScannerPage {}",
+                           {{QStringLiteral("controller"), QVariant::fromValue(f.controller.get())},
+                            {QStringLiteral("fullyVisible"), true}});
+    return m_page != nullptr;
 }
 
 QQuickItem *tst_scanner_page::waitInSheet(const QString &name)

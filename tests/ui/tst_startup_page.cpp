@@ -16,6 +16,7 @@
 #include "core/theme/bundled_fonts.h"
 #include "support/await_task.h"
 #include "support/memory_settings.h"
+#include "support/quick_view.h"
 
 using namespace velanto;
 
@@ -78,15 +79,12 @@ void tst_startup_page::decision()
     }
     test::awaitTask(m_settings->saveProjects(stored));
 
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(650, 730);
-    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velanto/Main.qml")));
-    QCOMPARE(view.status(), QQuickView::Ready);
-    view.show();
+    const auto view = test::newView();
+    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velanto/Main.qml")));
+    QCOMPARE(view->status(), QQuickView::Ready);
+    view->show();
 
-    auto *stack = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+    auto *stack = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("pageStack"));
     QVERIFY(stack);
     auto currentName = [stack] {
         auto *item = stack->property("currentItem").value<QQuickItem *>();
