@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Velanto
 
-// The application shell (MyApp): the dark theme, the named routes shown in one
+// The application shell: the dark theme, the named routes shown in one
 // page stack that follows the router, and the toast layer over every screen.
 Item {
     id: app
@@ -24,7 +24,7 @@ Item {
 
     Routes {
         id: routes
-        router: Injector.router
+        router: Shell.router
     }
 
     StackView {
@@ -68,7 +68,7 @@ Item {
     }
 
     Connections {
-        target: Injector.router
+        target: Shell.router
         function onPushRequested(route, args) { app.navigate(() => stack.push(routes.page(route), args)) }
         function onReplaceRequested(route, args) {
             app.navigate(() => {
@@ -88,5 +88,5 @@ Item {
         z: 1000
     }
 
-    Component.onCompleted: Injector.router.push(Injector.router.initialRoute)
+    Component.onCompleted: Shell.router.push(Shell.router.initialRoute)
 }

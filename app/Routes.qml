@@ -1,45 +1,32 @@
 import QtQuick
 import Velanto
 
-// The page of each named route. The names come from the router. A page's file,
-// and with it every type the page uses, is loaded when its route is first
-// shown: start-up reads only the start-up page.
+// The page of each named route. The names come from the router. A page is
+// built when its route is shown, not before.
 QtObject {
     id: routes
 
     required property Router router
 
-    // Components already loaded, by route.
-    property var loaded: ({})
-
-    function file(route: string): string {
-        switch (route) {
-        case router.configsRoute: return "routes/ConfigsRoute.qml"
-        case router.deviceConfigurationRoute: return "routes/DeviceConfigurationRoute.qml"
-        case router.editZonesRoute: return "routes/EditZonesRoute.qml"
-        case router.homeRoute: return "routes/HomeRoute.qml"
-        case router.scannerRoute: return "routes/ScannerRoute.qml"
-        case router.importDataRoute: return "routes/ImportDataRoute.qml"
-        case router.startupRoute: return "routes/StartupRoute.qml"
-        }
-        return ""
-    }
+    readonly property Component configs: Component { ConfigsRoute {} }
+    readonly property Component deviceConfiguration: Component { DeviceConfigurationRoute {} }
+    readonly property Component editZones: Component { EditZonesRoute {} }
+    readonly property Component home: Component { HomeRoute {} }
+    readonly property Component scanner: Component { ScannerRoute {} }
+    readonly property Component importData: Component { ImportDataRoute {} }
+    readonly property Component startup: Component { StartupRoute {} }
 
     function page(route: string): Component {
-        const known = routes.loaded[route]
-        if (known)
-            return known
-        const source = file(route)
-        if (source === "") {
-            console.error("Unknown route", route)
-            return null
+        switch (route) {
+        case router.configsRoute: return configs
+        case router.deviceConfigurationRoute: return deviceConfiguration
+        case router.editZonesRoute: return editZones
+        case router.homeRoute: return home
+        case router.scannerRoute: return scanner
+        case router.importDataRoute: return importData
+        case router.startupRoute: return startup
         }
-        const component = Qt.createComponent(source)
-        if (component.status !== Component.Ready) {
-            console.error("Cannot load the page of", route, component.errorString())
-            return null
-        }
-        routes.loaded[route] = component
-        return component
+        console.error("Unknown route", route)
+        return null
     }
 }

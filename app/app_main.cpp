@@ -10,20 +10,17 @@
 #include <QQuickView>
 #include <QTimer>
 
-#include <QCoro/QCoroQml>
 #include <QCoro/QCoroTask>
 
-#include "composition.h"
+#include "application.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
-#include "core/platform/app_router.h"
-#include "core/platform/injector.h"
 #include "core/platform/single_instance.h"
-#include "core/platform/toasts.h"
 #include "core/platform/window_manager.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/utils/log.h"
 #include "core/utils/log_file.h"
+#include "core/utils/task_failure.h"
 #include "modules/startup/controllers/store_failure_controller.h"
 
 namespace velanto {
@@ -85,19 +82,19 @@ void loadPage(QQuickView *view, const QUrl &page, const QVariantMap &properties 
 }
 
 // The composition over the opened box, then the shell.
-void showShell(QQuickView *view, BoxPtr box)
+void showShell(QQuickView *view, Application *app, BoxPtr box)
 {
-    composeApplication(injector(), Services{[box] { return new BoxSettings(box); }, appRouter(), Toasts::instance()});
+    app->compose([box] { return new BoxSettings(box); });
     loadPage(view, kShell);
 }
 
 // The box cannot be opened: the user sees why and chooses. Keeping the file
 // aside gives an empty box, and the start-up goes on from there.
-void showStoreFailure(QQuickView *view, const QString &reason)
+void showStoreFailure(QQuickView *view, Application *app, const QString &reason)
 {
-    auto *controller = new StoreFailureController(reason, view);
-    QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, controller] {
-        showShell(view, controller->openedBox());
+    auto *controller = new StoreFailureController(reason, &app->boxStore(), view);
+    QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, app, controller] {
+        showShell(view, app, controller->openedBox());
         controller->deleteLater();
     });
     // The program did not get to run: a failure, for whoever started it.
@@ -106,26 +103,25 @@ void showStoreFailure(QQuickView *view, const QString &reason)
     loadPage(view, kStoreErrorPage, {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
 }
 
-QCoro::Task<void> startApplication(QPointer<QQuickView> view)
+QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Application> app)
 {
-    // Records already print as their type name with their properties listed.
     QGuiApplication::inputMethod()->hide();
 
     BoxPtr box;
     std::exception_ptr failure;
     try {
-        box = co_await BoxUtils::init();
+        box = co_await BoxUtils::init(app->boxStore());
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!view)
+    if (!view || !app)
         co_return;
     if (failure) {
         qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
-        showStoreFailure(view, StoreFailureController::reasonOf(failure));
+        showStoreFailure(view, app, StoreFailureController::reasonOf(failure));
         co_return;
     }
-    showShell(view, box);
+    showShell(view, app, box);
 }
 
 } // namespace
@@ -153,10 +149,12 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     BundledFonts::load();
-    // Screens wait for controller tasks with .then().
-    QCoro::Qml::registerTypes();
+
+    // The whole program, built here and nowhere else; it lives until the end.
+    auto *app = new Application(QCoreApplication::instance());
+    app->attachTo(context->view->engine());
 
     prepareWindow(wm);
-    startApplication(context->view);
+    startDetached(app, startApplication(context->view, app), lcApp(), QStringLiteral("Start-up"));
     return int(EntryResult::Run);
 }

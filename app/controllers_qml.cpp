@@ -2,19 +2,32 @@
 
 #include <QQmlEngine>
 
-#include "core/platform/injector.h"
+#include "application.h"
 #include "core/utils/log.h"
 
 namespace velanto {
 
-namespace {
+ControllersQml::ControllersQml(Application *application, QObject *parent)
+    : QObject(parent), m_application(application)
+{
+}
+
+ControllersQml *ControllersQml::create(QQmlEngine *engine, QJSEngine *)
+{
+    Application *application = Application::of(engine);
+    if (!application)
+        qCCritical(lcApp) << "No application is attached to this QML engine; screens get no controllers";
+    return new ControllersQml(application);
+}
 
 // The registry decides lifetimes, never the script engine's collector.
 template <typename T>
-T *lookUp(QObject *owner)
+T *ControllersQml::lookUp(QObject *owner) const
 {
+    if (!m_application)
+        return nullptr;
     try {
-        T *object = injector().get<T>();
+        T *object = m_application->controllers().get<T>();
         if (owner)
             object->setParent(owner);
         QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
@@ -24,8 +37,6 @@ T *lookUp(QObject *owner)
         return nullptr;
     }
 }
-
-} // namespace
 
 HomePageController *ControllersQml::homePage() const
 {
@@ -70,6 +81,11 @@ OptionsBottomSheetController *ControllersQml::optionsBottomSheet(QObject *owner)
 ImportDataPageController *ControllersQml::importDataPage(QObject *owner)
 {
     return lookUp<ImportDataPageController>(owner ? owner : this);
+}
+
+StartupNavigation *ControllersQml::startupNavigation(QObject *owner)
+{
+    return lookUp<StartupNavigation>(owner ? owner : this);
 }
 
 } // namespace velanto

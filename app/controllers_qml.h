@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include "core/interactor/controllers/loading_overlay_controller.h"
@@ -12,14 +13,17 @@
 #include "modules/home/controllers/home_page_controller.h"
 #include "modules/shared/controllers/import_data_page_controller.h"
 #include "modules/scanner/controllers/scanner_page_controller.h"
+#include "modules/startup/startup_navigation.h"
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace velanto {
 
-// How screens reach their controllers, typed: the registry's entries as QML
-// sees them. A lazy singleton is a constant property; a factory entry is an
+class Application;
+
+// How screens reach their controllers, typed: the application's controllers
+// as QML sees them, for the application attached to the engine. A lazy singleton is a constant property; a factory entry is an
 // operation that makes a new controller owned by the item that asked (which
 // still disposes it first). A lookup that fails is logged and gives null.
 class ControllersQml : public QObject {
@@ -29,8 +33,8 @@ class ControllersQml : public QObject {
     Q_PROPERTY(velanto::HomePageController *homePage READ homePage CONSTANT)
     Q_PROPERTY(velanto::DeviceConfigurationPageController *deviceConfigurationPage READ deviceConfigurationPage CONSTANT)
 public:
-    explicit ControllersQml(QObject *parent = nullptr) : QObject(parent) {}
-    static ControllersQml *create(QQmlEngine *, QJSEngine *) { return new ControllersQml; }
+    explicit ControllersQml(Application *application, QObject *parent = nullptr);
+    static ControllersQml *create(QQmlEngine *engine, QJSEngine *);
 
     HomePageController *homePage() const;
     DeviceConfigurationPageController *deviceConfigurationPage() const;
@@ -41,6 +45,13 @@ public:
     Q_INVOKABLE velanto::OptionsBottomSheetController *optionsBottomSheet(QObject *owner);
     Q_INVOKABLE velanto::ImportDataPageController *importDataPage(QObject *owner);
     Q_INVOKABLE velanto::ScannerPageController *scannerPage(QObject *owner);
+    Q_INVOKABLE velanto::StartupNavigation *startupNavigation(QObject *owner);
+
+private:
+    template <typename T>
+    T *lookUp(QObject *owner) const;
+
+    QPointer<Application> m_application;
 };
 
 } // namespace velanto

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "support/await_task.h"
+#include "support/test_box_store.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
 #include "core/models/reply_merge.h"
@@ -48,7 +49,7 @@ void BM_ApplyFullSync(benchmark::State &state)
 {
     QTemporaryDir dir;
     qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
-    BoxSettings settings(test::awaitTask(BoxUtils::init()));
+    BoxSettings settings(test::awaitTask(BoxUtils::init(test::boxStore())));
     QList<DeviceModel> devices;
     for (int i = 0; i < 3; ++i)
         devices.append(DeviceModel::builder({.ip = QStringLiteral("127.0.0.%1").arg(190 + i),
@@ -86,7 +87,7 @@ void BM_ApplyFullSync(benchmark::State &state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    test::awaitTask(BoxUtils::closeBox());
+    test::awaitTask(BoxUtils::closeBox(test::boxStore()));
 }
 BENCHMARK(BM_ApplyFullSync)->Unit(benchmark::kMicrosecond);
 

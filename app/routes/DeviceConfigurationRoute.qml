@@ -3,5 +3,5 @@ import Velanto
 
 DeviceConfigurationPage {
     controller: Controllers.deviceConfigurationPage
-    onCloseRequested: Injector.router.pop()
+    onCloseRequested: Shell.router.pop()
 }

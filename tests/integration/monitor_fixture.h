@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "support/test_box_store.h"
 #include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
@@ -63,7 +64,7 @@ public:
         if (!documents->isValid())
             return false;
         qputenv("VELANTO_DOCUMENTS_DIR", documents->path().toUtf8());
-        store = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::init()));
+        store = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::init(test::boxStore())));
         awaitTask(store->saveProjects({velanto::ProjectModel(kProjectId, QStringLiteral("Casa"), devices)}));
         settings = std::make_unique<CountingSettings>(store.get());
         monitor = std::make_unique<velanto::DeviceMonitorController>(settings.get(), port);
@@ -75,7 +76,7 @@ public:
         monitor.reset();
         simulator.reset();
         if (store)
-            awaitTask(velanto::BoxUtils::closeBox());
+            awaitTask(velanto::BoxUtils::closeBox(test::boxStore()));
         settings.reset();
         store.reset();
         documents.reset();
@@ -83,7 +84,7 @@ public:
     }
 
     // What the box file holds, read back after closing the box.
-    void reopenStore() { store->updateReference(awaitTask(velanto::BoxUtils::loadBox())); }
+    void reopenStore() { store->updateReference(awaitTask(velanto::BoxUtils::loadBox(test::boxStore()))); }
 
     velanto::devicesim::SimulatedDevice *addDevice(const char *address, const QByteArray &serial,
                                                    quint16 firmware = 123)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "support/test_box_store.h"
 #include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
@@ -48,7 +49,7 @@ public:
         if (!documents->isValid())
             return false;
         qputenv("VELANTO_DOCUMENTS_DIR", documents->path().toUtf8());
-        store = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::init()));
+        store = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::init(test::boxStore())));
         awaitTask(store->saveProjects(stored));
         monitor = std::make_unique<velanto::DeviceMonitorController>(store.get(), port);
         controller = std::make_unique<velanto::ScannerPageController>(store.get(), monitor.get(), &router, port);
@@ -63,7 +64,7 @@ public:
         monitor.reset();
         simulator.reset();
         if (store)
-            awaitTask(velanto::BoxUtils::closeBox());
+            awaitTask(velanto::BoxUtils::closeBox(test::boxStore()));
         store.reset();
         documents.reset();
         log.reset();
@@ -128,7 +129,7 @@ public:
     // write finished) and opened again.
     QList<velanto::ProjectModel> storedProjects()
     {
-        store->updateReference(awaitTask(velanto::BoxUtils::loadBox()));
+        store->updateReference(awaitTask(velanto::BoxUtils::loadBox(test::boxStore())));
         return store->projects();
     }
 };

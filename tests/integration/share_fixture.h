@@ -17,28 +17,28 @@
 
 // Two installations in one process: each documents folder has its own
 // application box, and the share service stand-in runs on loopback. Only one
-// folder is in use at a time (the box store is one per process).
+// folder is in use at a time (they share one box store).
 namespace test {
 
 class ShareFixture {
 public:
-    ShareFixture() : server(storage.path())
+    // `store`: an application's own store (its layouts known), else one of the fixture's.
+    explicit ShareFixture(velanto::BoxStore *store = nullptr)
+        : ownStore(store ? nullptr : std::make_unique<velanto::BoxStore>()), boxes(store ? *store : *ownStore),
+          server(storage.path())
     {
-        static bool registered = false;
-        if (!registered) {
-            velanto::registerStoredLayouts(velanto::BoxStore::instance());
-            registered = true;
-        }
+        if (ownStore)
+            velanto::registerStoredLayouts(boxes);
         server.listenOn(QHostAddress::LocalHost, 0);
     }
-    ~ShareFixture() { awaitTask(velanto::BoxStore::instance().closeAll()); }
+    ~ShareFixture() { awaitTask(boxes.closeAll()); }
 
     // Makes `folder` the documents folder and opens its application box.
     velanto::BoxSettings &use(QTemporaryDir &folder)
     {
-        awaitTask(velanto::BoxStore::instance().closeAll());
+        awaitTask(boxes.closeAll());
         qputenv("VELANTO_DOCUMENTS_DIR", folder.path().toUtf8());
-        settings = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::loadBox()));
+        settings = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::loadBox(boxes)));
         return *settings;
     }
 
@@ -52,7 +52,7 @@ public:
     }
     bool storeWorks()
     {
-        if (!velanto::BoxStore::instance().isBoxOpen(velanto::BoxUtils::kAppBox))
+        if (!boxes.isBoxOpen(velanto::BoxUtils::kAppBox))
             return false;
         const bool before = settings->expandedViewMode();
         awaitTask(settings->setExpandedViewMode(!before));
@@ -61,6 +61,9 @@ public:
         return flipped;
     }
 
+    // The store both installations open their boxes in, one at a time.
+    std::unique_ptr<velanto::BoxStore> ownStore;
+    velanto::BoxStore &boxes;
     QTemporaryDir storage;
     QTemporaryDir sender;
     QTemporaryDir receiver;

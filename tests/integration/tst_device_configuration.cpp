@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "support/test_box_store.h"
 #include "device_simulator.h"
 #include "support/await_task.h"
 #include "support/wire_lines.h"
@@ -48,7 +49,7 @@ public:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         qputenv("VELANTO_DOCUMENTS_DIR", m_dir->path().toUtf8());
-        settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init()));
+        settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init(test::boxStore())));
         simulator = std::make_unique<sim::DeviceSimulator>();
         const QStringList options{kMasterIp + QStringLiteral(",RE8r8,master"), kSlaveIp + QStringLiteral(",RA4z4,slave")};
         QList<DeviceModel> records;
@@ -104,13 +105,13 @@ public:
         controller.reset();
         simulator.reset();
         if (settings)
-            test::awaitTask(BoxUtils::closeBox());
+            test::awaitTask(BoxUtils::closeBox(test::boxStore()));
     }
 
     // The stored record as the box file holds it (the box read again).
     DeviceModel storedDevice(int i)
     {
-        settings->updateReference(test::awaitTask(BoxUtils::loadBox()));
+        settings->updateReference(test::awaitTask(BoxUtils::loadBox(test::boxStore())));
         const QString serial = devices.at(i)->serial();
         for (const DeviceModel &device : settings->devices())
             if (device.serialNumber() == serial)

@@ -46,9 +46,11 @@ class tst_device_connection : public QObject {
     SimulatedDevice *m_device = nullptr;
     std::unique_ptr<ChannelController> m_controller;
     Received m_received;
+    // The table a connection owner keeps, as the home controller keeps its own.
+    ConnectionTable m_table;
 
     QString mac() const { return m_device->macAddress(); }
-    ConnectionTable &table() { return m_controller->connections(); }
+    ConnectionTable &table() { return m_table; }
 
     // Opens a connection as the home controller does and listens to it.
     bool openAndListen(const QString &ip = kIp, const QString &macAddress = {})

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include "support/test_box_store.h"
 #include "support/await_task.h"
 
 #include "core/interactor/repositories/box_settings.h"
@@ -24,7 +25,7 @@ public:
     RenamingFixture()
     {
         qputenv("VELANTO_DOCUMENTS_DIR", m_dir.path().toUtf8());
-        settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init()));
+        settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init(test::boxStore())));
         DeviceModel master = DeviceModel::builder({.ip = QStringLiteral("127.0.0.2"),
                                                    .macAddress = QStringLiteral("a1b2c3"),
                                                    .name = QStringLiteral("Master"),
@@ -59,12 +60,12 @@ public:
         test::awaitTask(settings->saveProjects({project}));
         test::awaitTask(settings->setLastProjectId(kProjectId));
     }
-    ~RenamingFixture() { test::awaitTask(BoxUtils::closeBox()); }
+    ~RenamingFixture() { test::awaitTask(BoxUtils::closeBox(test::boxStore())); }
 
     // The project as the box file holds it: every write finished, read anew.
     ProjectModel stored()
     {
-        settings->updateReference(test::awaitTask(BoxUtils::loadBox()));
+        settings->updateReference(test::awaitTask(BoxUtils::loadBox(test::boxStore())));
         const QList<ProjectModel> projects = settings->projects();
         return projects.isEmpty() ? ProjectModel() : projects.first();
     }

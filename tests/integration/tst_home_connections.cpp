@@ -2,6 +2,7 @@
 // three simulated devices.
 #include <QtTest>
 
+#include "support/test_box_store.h"
 #include "support/home_fixture.h"
 #include "support/silent_listener.h"
 
@@ -249,7 +250,7 @@ private slots:
     {
         QVERIFY(f->start(kBase));
         open();
-        test::awaitTask(BoxUtils::closeBox());
+        test::awaitTask(BoxUtils::closeBox(test::boxStore()));
         f->devices[2].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z2"), QStringLiteral("17")});
         QTRY_COMPARE_WITH_TIMEOUT(f->liveZone(2, QStringLiteral("Z2"))->volume(), 17, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(f->sawError(QStringLiteral("Erro ao salvar os dados")), kWait);
@@ -258,7 +259,7 @@ private slots:
 
         // Opened again: the next write stores the whole project, the change
         // made while it was closed included.
-        f->settings->updateReference(test::awaitTask(BoxUtils::loadBox()));
+        f->settings->updateReference(test::awaitTask(BoxUtils::loadBox(test::boxStore())));
         f->devices[0].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z1"), QStringLiteral("23")});
         QTRY_COMPARE_WITH_TIMEOUT(f->liveZone(0, QStringLiteral("Z1"))->volume(), 23, kWait);
         const ProjectModel stored = f->storedProject();

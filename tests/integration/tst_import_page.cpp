@@ -6,9 +6,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
-#include "composition.h"
-#include "core/platform/app_router.h"
-#include "core/platform/injector.h"
+#include "application.h"
 #include "core/platform/router.h"
 #include "core/platform/toasts.h"
 #include "core/theme/bundled_fonts.h"
@@ -33,6 +31,9 @@ void typeText(QWindow *window, const QString &text)
 class tst_import_page : public QObject {
     Q_OBJECT
 
+    // The program as the composition builds it; every view of the test shows its screens.
+    velanto::Application app;
+
     std::unique_ptr<test::ShareFixture> fx;
     std::unique_ptr<QQuickView> view;
     QQuickItem *root = nullptr;
@@ -51,7 +52,7 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         BundledFonts::load();
-        fx = std::make_unique<test::ShareFixture>();
+        fx = std::make_unique<test::ShareFixture>(&app.boxStore());
         // Another installation shares a project; this one starts empty.
         BoxSettings &sender = fx->use(fx->sender);
         test::awaitTask(sender.saveProjects({shared}));
@@ -60,7 +61,7 @@ private slots:
         BaseController host;
         DeploymentSettings deployment = DeploymentSettings::defaults();
         deployment.uploadUrl = fx->server.uploadUrl();
-        OptionsBottomSheetController options(&sender, &router, deployment);
+        OptionsBottomSheetController options(&sender, &fx->boxes, &router, deployment);
         QCOMPARE(test::awaitTask(options.onShareProject(&host)), QStringLiteral("QZ-90015098"));
         fx->use(fx->receiver);
 
@@ -68,16 +69,16 @@ private slots:
         // The registry owns the store from now on.
         settings = fx->settings.release();
         BoxSettings *store = settings;
-        composeApplication(injector(), Services{[store] { return store; }, appRouter(), Toasts::instance()});
+        app.compose([store] { return store; });
     }
     void cleanupTestCase() { view.reset(); }
 
     void init()
     {
-        view = test::newView();
+        view = test::newView(&app);
         root = test::showQml(view.get(), "import QtQuick\nimport Velanto\n"
-                          "Item { Routes { id: routes; router: Injector.router }\n"
-                          "  Loader { anchors.fill: parent; sourceComponent: routes.page(Injector.router.importDataRoute) }\n"
+                          "Item { Routes { id: routes; router: Shell.router }\n"
+                          "  Loader { anchors.fill: parent; sourceComponent: routes.page(Shell.router.importDataRoute) }\n"
                           "  ToastLayer { anchors.fill: parent; z: 10 } }");
         QVERIFY(root);
         QVERIFY(item("codeField"));
@@ -119,23 +120,23 @@ private slots:
 
     void importsAndLeaves()
     {
-        appRouter()->push(Router::kHome);
-        appRouter()->push(Router::kImportData);
+        app.router()->push(Router::kHome);
+        app.router()->push(Router::kImportData);
         typeText(view.get(), "90015098");
         click(item("importButton"));
-        QTRY_COMPARE(appRouter()->stack(), QStringList{Router::kHome});
+        QTRY_COMPARE(app.router()->stack(), QStringList{Router::kHome});
         QCOMPARE(settings->projects().size(), 1);
         QCOMPARE(settings->projects().first().toString(), shared.toString());
         QCOMPARE(settings->lastProjectId(), shared.id());
-        const QVariantMap toast = Toasts::instance()->items().last().toMap();
+        const QVariantMap toast = app.toasts()->items().last().toMap();
         QCOMPARE(toast.value("title").toString(), QStringLiteral("Sucesso!"));
         QCOMPARE(toast.value("description").toString(), QStringLiteral("Todos os dados foram importados com sucesso"));
 
         // Again: now a duplicate, shown as an error toast.
-        appRouter()->push(Router::kImportData);
+        app.router()->push(Router::kImportData);
         typeText(view.get(), "90015098");
         click(item("importButton"));
-        QTRY_COMPARE(Toasts::instance()->items().last().toMap().value("title").toString(),
+        QTRY_COMPARE(app.toasts()->items().last().toMap().value("title").toString(),
                      QStringLiteral("Projeto Casa já existe, exclua o projeto antigo para importar este"));
         QCOMPARE(settings->projects().size(), 1);
     }

@@ -25,7 +25,7 @@ class tst_import_project : public QObject {
 
     std::unique_ptr<ImportDataPageController> importer()
     {
-        return std::make_unique<ImportDataPageController>(fx->settings.get(), fx->server.filesUrl(),
+        return std::make_unique<ImportDataPageController>(fx->settings.get(), &fx->boxes, fx->server.filesUrl(),
                                                           HttpClient(std::chrono::milliseconds(500)));
     }
     // The sender shares `shared`; the receiver's store is then in use.
@@ -34,7 +34,7 @@ class tst_import_project : public QObject {
         BoxSettings &sender = fx->use(fx->sender);
         test::awaitTask(sender.saveProjects({shared}));
         test::awaitTask(sender.setLastProjectId(shared.id()));
-        OptionsBottomSheetController options(&sender, &router, [&] {
+        OptionsBottomSheetController options(&sender, &fx->boxes, &router, [&] {
             DeploymentSettings d = DeploymentSettings::defaults();
             d.uploadUrl = fx->server.uploadUrl();
             return d;

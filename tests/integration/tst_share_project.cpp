@@ -24,7 +24,7 @@ class tst_share_project : public QObject {
     {
         DeploymentSettings deployment = DeploymentSettings::defaults();
         deployment.uploadUrl = uploadUrl.isEmpty() ? fx->server.uploadUrl() : uploadUrl;
-        return std::make_unique<OptionsBottomSheetController>(fx->settings.get(), &router, deployment,
+        return std::make_unique<OptionsBottomSheetController>(fx->settings.get(), &fx->boxes, &router, deployment,
                                                               HttpClient(std::chrono::milliseconds(500)));
     }
     QString share(OptionsBottomSheetController &controller)

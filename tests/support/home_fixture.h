@@ -3,6 +3,7 @@
 // A project of three simulated devices for the home controller: a four-input
 // master, an eight-input slave with the group "Sala" (Z2, Z3), and a
 // four-input slave. Each device serves on its own loopback address.
+#include "support/test_box_store.h"
 #include "device_simulator.h"
 
 #include <QElapsedTimer>
@@ -88,7 +89,7 @@ public:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         qputenv("VELANTO_DOCUMENTS_DIR", m_dir->path().toUtf8());
-        settings = std::make_unique<velanto::BoxSettings>(test::awaitTask(velanto::BoxUtils::init()));
+        settings = std::make_unique<velanto::BoxSettings>(test::awaitTask(velanto::BoxUtils::init(test::boxStore())));
         simulator = std::make_unique<velanto::devicesim::DeviceSimulator>();
         const QStringList deviceOptions{QStringLiteral(",RA4z4,master"), QStringLiteral(",RE8r8,slave"),
                                 QStringLiteral(",RA4z4,slave")};
@@ -141,7 +142,7 @@ public:
         controller.reset();
         simulator.reset();
         if (settings)
-            test::awaitTask(velanto::BoxUtils::closeBox());
+            test::awaitTask(velanto::BoxUtils::closeBox(test::boxStore()));
     }
 
     static QString address(int last) { return QStringLiteral("127.0.0.%1").arg(last); }
@@ -153,7 +154,7 @@ public:
     // finished) and opened again.
     velanto::ProjectModel storedProject()
     {
-        settings->updateReference(test::awaitTask(velanto::BoxUtils::loadBox()));
+        settings->updateReference(test::awaitTask(velanto::BoxUtils::loadBox(test::boxStore())));
         return settings->projects().value(0);
     }
 

@@ -10,14 +10,18 @@
 
 #include <memory>
 
+#include "application.h"
+
 namespace test {
 
 // A window as the program opens it: the application's QML module, the content
-// sized to the window, 650 x 730.
-inline std::unique_ptr<QQuickView> newView()
+// sized to the window, 650 x 730, its screens reaching `app`.
+inline std::unique_ptr<QQuickView> newView(velanto::Application *app = nullptr)
 {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (app)
+        app->attachTo(view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(650, 730);
     return view;

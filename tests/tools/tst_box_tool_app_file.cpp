@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "support/test_box_store.h"
 #include "core/box/box_store.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
@@ -38,7 +39,7 @@ private slots:
     {
         QVERIFY(QFile::exists(toolPath()));
         qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
-        BoxSettings settings(test::awaitTask(BoxUtils::init()));
+        BoxSettings settings(test::awaitTask(BoxUtils::init(test::boxStore())));
         DeviceModel master = DeviceModel::builder({.ip = "127.0.0.2", .macAddress = "a1b2c3", .name = "Master 1",
                                                    .projectId = "P1718012345678", .projectName = "Casa",
                                                    .zoneCount = 8, .serialNumber = "ORV-127000000002",
@@ -48,7 +49,7 @@ private slots:
         master = master.copyWith({.zoneWrappers = wrappers});
         test::awaitTask(settings.saveProjects({ProjectModel("P1718012345678", "Casa ç", {master})}));
         test::awaitTask(settings.setLastProjectId("P1718012345678"));
-        test::awaitTask(BoxUtils::closeBox());
+        test::awaitTask(BoxUtils::closeBox(test::boxStore()));
 
         const QString file = dir.filePath("orvana_db.box");
         QByteArray json;

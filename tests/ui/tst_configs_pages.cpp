@@ -10,9 +10,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
-#include "composition.h"
-#include "core/platform/app_router.h"
-#include "core/platform/injector.h"
+#include "application.h"
 #include "core/platform/toasts.h"
 #include "core/theme/bundled_fonts.h"
 #include "device_simulator.h"
@@ -41,13 +39,16 @@ constexpr int kWait = 8000;
 class tst_configs_pages : public QObject {
     Q_OBJECT
 
+    // The program as the composition builds it; every view of the test shows its screens.
+    velanto::Application app;
+
     test::MemorySettings *m_settings = nullptr;
     std::unique_ptr<sim::DeviceSimulator> m_simulator;
     QList<sim::SimulatedDevice *> m_devices;
     QList<QStringList> m_received;
     std::unique_ptr<QQuickView> m_view;
 
-    DeviceConfigurationPageController *controller() { return injector().get<DeviceConfigurationPageController>(); }
+    DeviceConfigurationPageController *controller() { return app.controllers().get<DeviceConfigurationPageController>(); }
 
     DeviceModel record(int i) const
     {
@@ -59,7 +60,7 @@ class tst_configs_pages : public QObject {
 
     QQuickItem *show(const QByteArray &qml, const QVariantMap &context = {})
     {
-        m_view = test::newView();
+        m_view = test::newView(&app);
         for (auto it = context.cbegin(); it != context.cend(); ++it)
             m_view->rootContext()->setContextProperty(it.key(), it.value());
         return test::showQml(m_view.get(), "import QtQuick\nimport Velanto\n" + qml);
@@ -105,7 +106,7 @@ private slots:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         BundledFonts::load();
         m_settings = new test::MemorySettings;
-        composeApplication(injector(), Services{[this] { return m_settings; }, appRouter(), Toasts::instance()});
+        app.compose([this] { return m_settings; });
 
         m_simulator = std::make_unique<sim::DeviceSimulator>();
         const QStringList options{kMasterIp + QStringLiteral(",RE8r8,master"), kSmallIp + QStringLiteral(",RA4z4,slave")};

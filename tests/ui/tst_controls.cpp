@@ -21,8 +21,9 @@ private slots:
     void buttonColoursAndClicks();
     void listHeader_data();
     void listHeader();
-    void listChecksEveryItemWithTheSelectedLabel();
-    void listSelectionClosesItsSheet();
+    void listChecksTheRowOfTheSelectedKey_data();
+    void listChecksTheRowOfTheSelectedKey();
+    void listReportsTheChosenRowAndLeavesItsSheetOpen();
     void sheetHeightLimit_data();
     void sheetHeightLimit();
     void textEditTileHiddenToggle();
@@ -128,7 +129,7 @@ void tst_controls::listHeader()
                             "  SelectableListView { objectName: 'list'; title: '" + title.toUtf8()
                             + "'; titleIcon: '" + icon.toUtf8() + "'; editable: " + (editable ? "true" : "false")
                             + "; onEditClicked: root.edits++"
-                            + "; items: [{ label: 'CH1' }, { label: 'CH2' }] } }");
+                            + "; keys: ['CH1', 'CH2']; labels: ['Entrada 1', 'Entrada 2'] } }");
     QVERIFY(root);
     auto *headerItem = root->findChild<QQuickItem *>(QStringLiteral("header"));
     auto *edit = root->findChild<QQuickItem *>(QStringLiteral("editButton"));
@@ -141,28 +142,42 @@ void tst_controls::listHeader()
     }
 }
 
-void tst_controls::listChecksEveryItemWithTheSelectedLabel()
+void tst_controls::listChecksTheRowOfTheSelectedKey_data()
 {
+    QTest::addColumn<QString>("selectedKey");
+    QTest::addColumn<QList<bool>>("checked");
+    QTest::newRow("a label of its own") << "CH2" << QList<bool>{false, true, false};
+    // Two inputs of one name: only the chosen one is ticked.
+    QTest::newRow("a label another row shares") << "CH3" << QList<bool>{false, false, true};
+    QTest::newRow("nothing selected") << "" << QList<bool>{false, false, false};
+}
+
+void tst_controls::listChecksTheRowOfTheSelectedKey()
+{
+    QFETCH(QString, selectedKey);
+    QFETCH(QList<bool>, checked);
     QQuickItem *root = show("Item { objectName: 'root'; width: 400; height: 400\n"
-                            "  SelectableListView { items: [{ label: 'Rock' }, { label: 'Jazz' }, { label: 'Rock' }]\n"
-                            "    selectedItem: ({ label: 'Rock' }) } }");
+                            "  SelectableListView { keys: ['CH1', 'CH2', 'CH3']; labels: ['Rock', 'Jazz', 'Rock']\n"
+                            "    selectedKey: '" + selectedKey.toUtf8() + "' } }");
     QVERIFY(root);
-    QList<bool> checked;
+    QList<bool> shown;
     for (int i = 0; i < 3; ++i) {
         auto *row = findItem(root, QStringLiteral("row%1").arg(i));
         QVERIFY(row);
-        checked << row->property("isSelected").toBool();
+        QCOMPARE(row->property("text").toString(), QStringList({"Rock", "Jazz", "Rock"}).at(i));
+        shown << findItem(row, QStringLiteral("check"))->isVisible();
     }
-    QCOMPARE(checked, (QList<bool>{true, false, true}));
+    QCOMPARE(shown, checked);
 }
 
-void tst_controls::listSelectionClosesItsSheet()
+// Closing the sheet is its owner's part, on the list's signal.
+void tst_controls::listReportsTheChosenRowAndLeavesItsSheetOpen()
 {
     QQuickItem *root = show("Item { objectName: 'root'; anchors.fill: parent\n"
-                            "  property var chosen: null; property bool closed: false\n"
+                            "  property int chosen: -1; property bool closed: false\n"
                             "  Component { id: content\n"
-                            "    SelectableListView { items: [{ label: 'CH1' }, { label: 'CH2' }]\n"
-                            "      onSelected: item => root.chosen = item.label } }\n"
+                            "    SelectableListView { keys: ['CH1', 'CH2']; labels: ['Rock', 'Rock']\n"
+                            "      onSelected: index => root.chosen = index } }\n"
                             "  id: root\n"
                             "  function open() { BottomSheets.showCustomModalBottomSheet(root, content)\n"
                             "    .then(function() { root.closed = true }) } }");
@@ -170,12 +185,17 @@ void tst_controls::listSelectionClosesItsSheet()
     QMetaObject::invokeMethod(root, "open");
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = findItem(m_view->contentItem(), QStringLiteral("row1"))) != nullptr);
-    QTRY_VERIFY(row->isVisible() && row->height() > 0);
-    // Let the opening slide finish before tapping.
-    QTest::qWait(400);
+    QObject *sheet = nullptr;
+    for (QQuickItem *up = row; up && !sheet; up = up->parentItem())
+        sheet = up->property("bottomSheet").value<QObject *>();
+    QVERIFY(sheet);
+    // The opening slide has finished: the row is where it will be tapped.
+    QTRY_VERIFY(sheet->property("opened").toBool());
     click(row);
-    QTRY_COMPARE(root->property("chosen").toString(), QStringLiteral("CH2"));
-    QTRY_VERIFY(root->property("closed").toBool());
+    QCOMPARE(root->property("chosen").toInt(), 1);
+    // A popup stops counting as opened as soon as it starts to close.
+    QVERIFY(sheet->property("opened").toBool());
+    QVERIFY(!root->property("closed").toBool());
 }
 
 void tst_controls::sheetHeightLimit_data()

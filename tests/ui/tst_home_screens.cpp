@@ -12,9 +12,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
-#include "composition.h"
-#include "core/platform/app_router.h"
-#include "core/platform/injector.h"
+#include "application.h"
 #include "core/platform/toasts.h"
 #include "core/theme/bundled_fonts.h"
 #include "support/home_fixture.h"
@@ -33,6 +31,9 @@ const QString kZ1 = QStringLiteral("Z1");
 
 class tst_home_screens : public QObject {
     Q_OBJECT
+
+    // The program as the composition builds it; every view of the test shows its screens.
+    velanto::Application app;
 
     HomeFixture f;
     std::unique_ptr<QQuickView> view;
@@ -62,7 +63,7 @@ class tst_home_screens : public QObject {
 
     bool show(bool fullyVisible = false)
     {
-        view = test::newView();
+        view = test::newView(&app);
         page = test::showQml(view.get(), "import Velanto\nHomePage {}",
                              {{QStringLiteral("controller"), QVariant::fromValue(f.controller.get())},
                               {QStringLiteral("fullyVisible"), fullyVisible}});
@@ -137,8 +138,7 @@ private slots:
         QVERIFY(f.start(kBase));
         // The registry owns what it is given; the screens' own controllers
         // get the fixture's store from the test.
-        composeApplication(injector(),
-                           Services{[] { return new test::MemorySettings; }, appRouter(), Toasts::instance()});
+        app.compose([] { return new test::MemorySettings; });
     }
     void cleanup()
     {
@@ -349,15 +349,28 @@ private slots:
         QVERIFY(!item(QStringLiteral("zoneEntry15")));
     }
 
-    // Escape is how a desktop sheet is swiped away.
+    void closingTheInputSheetAnyWaySyncs_data()
+    {
+        QTest::addColumn<bool>("choose");
+        // Escape is how a desktop sheet is swiped away.
+        QTest::newRow("escape") << false;
+        QTest::newRow("choosing an input") << true;
+    }
     void closingTheInputSheetAnyWaySyncs()
     {
+        QFETCH(bool, choose);
         restart({}, true);
         QVERIFY(show());
         LogCapture log;
         click(item(QStringLiteral("currentZoneInput")));
         QTRY_VERIFY(item(QStringLiteral("channelList")));
-        QTest::keyClick(view.get(), Qt::Key_Escape);
+        if (choose) {
+            QQuickItem *input = nullptr;
+            QTRY_VERIFY((input = item(QStringLiteral("row1"), item(QStringLiteral("channelList")))) != nullptr);
+            click(input);
+        } else {
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        }
         QTRY_VERIFY(!item(QStringLiteral("channelList")));
         QTRY_COMPARE(log.count(QStringLiteral("[DBG] Sync local data [awaitUpdate: false][allDevices: true]")), 1);
     }

@@ -8,10 +8,8 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
-#include "composition.h"
+#include "application.h"
 #include "core/interactor/controllers/base_controller.h"
-#include "core/platform/app_router.h"
-#include "core/platform/injector.h"
 #include "core/platform/toasts.h"
 #include "core/theme/bundled_fonts.h"
 #include "support/memory_settings.h"
@@ -37,6 +35,9 @@ public:
 class tst_loading_overlay_view : public QObject {
     Q_OBJECT
 
+    // The program as the composition builds it; every view of the test shows its screens.
+    velanto::Application app;
+
 private slots:
     void initTestCase();
     void barrierFollowsLoading();
@@ -52,17 +53,17 @@ void tst_loading_overlay_view::initTestCase()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
     BundledFonts::load();
-    composeApplication(injector(),
-                       Services{[] { return new test::MemorySettings; }, appRouter(), Toasts::instance()});
+    app.compose([] { return new test::MemorySettings; });
 }
 
 QQuickItem *tst_loading_overlay_view::showPage()
 {
-    m_view = test::newView();
+    m_view = test::newView(&app);
     m_view->rootContext()->setContextProperty(QStringLiteral("pageController"), &m_page);
     return test::showQml(m_view.get(), "import QtQuick\nimport Velanto\n"
-                      "Item { property int taps: 0\n"
+                      "Item { id: page; property int taps: 0\n"
                       "  LoadingOverlay { objectName: 'overlay'; anchors.fill: parent; controller: pageController\n"
+                      "    overlayController: Controllers.loadingOverlay(page)\n"
                       "    onTapWhileLoading: parent.taps++\n"
                       "    Rectangle { anchors.fill: parent; color: 'steelblue' } }\n"
                       "  ToastLayer { anchors.fill: parent } }");
@@ -98,7 +99,7 @@ void tst_loading_overlay_view::errorsAppearAsToasts()
 {
     QQuickItem *root = showPage();
     QVERIFY(root);
-    Toasts::instance()->dismissAll();
+    app.toasts()->dismissAll();
     m_page.setError(AppException(QStringLiteral("Erro ao enviar comando")));
     QQuickItem *toast = nullptr;
     QTRY_VERIFY((toast = findItem(root, QStringLiteral("toast"))) != nullptr);

@@ -12,12 +12,10 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
-#include "composition.h"
+#include "application.h"
 #include "core/box/box_store.h"
 #include "core/extensions/string_ext.h"
 #include "core/models/stored_layouts.h"
-#include "core/platform/app_router.h"
-#include "core/platform/injector.h"
 #include "core/platform/package_info.h"
 #include "core/platform/qr_code.h"
 #include "core/platform/router.h"
@@ -69,6 +67,9 @@ ProjectModel project(const QString &id)
 class tst_options_menu : public QObject {
     Q_OBJECT
 
+    // The program as the composition builds it; every view of the test shows its screens.
+    velanto::Application app;
+
     QTemporaryDir documents;
     QTemporaryDir storage;
     std::unique_ptr<sharesrv::ShareServer> server;
@@ -79,7 +80,7 @@ class tst_options_menu : public QObject {
 
     void show()
     {
-        view = test::newView();
+        view = test::newView(&app);
         view->rootContext()->setContextProperty(QStringLiteral("hostController"), &host);
         root = test::showQml(view.get(), "import QtQuick\nimport Velanto\n"
                           "Item { id: root; property int restores: 0\n"
@@ -157,21 +158,20 @@ private slots:
         BundledFonts::load();
         // Sharing from the drawer goes through the real exchange box and the
         // share service stand-in.
-        registerStoredLayouts(BoxStore::instance());
         qputenv("VELANTO_DOCUMENTS_DIR", documents.path().toUtf8());
         server = std::make_unique<sharesrv::ShareServer>(storage.path());
         QVERIFY(server->listenOn(QHostAddress::LocalHost, 0));
         qputenv("VELANTO_UPLOAD_URL", server->uploadUrl().toEncoded());
         qputenv("VELANTO_TECH_ACCESS_DIGEST", kCodeDigest.toUtf8());
         settings = new test::MemorySettings;
-        composeApplication(injector(), Services{[this] { return settings; }, appRouter(), Toasts::instance()});
+        app.compose([this] { return settings; });
     }
     void init()
     {
         host._update(PageState::initial());
         test::awaitTask(settings->saveProjects({project("abc")}));
         test::awaitTask(settings->setLastProjectId("abc"));
-        Toasts::instance()->dismissAll();
+        app.toasts()->dismissAll();
     }
     void cleanup() { view.reset(); }
 
@@ -195,7 +195,7 @@ private slots:
         DeploymentSettings deployment = DeploymentSettings::defaults();
         deployment.technicianAccessDigest = digest;
         Router router;
-        OptionsBottomSheetController controller(settings, &router, deployment);
+        OptionsBottomSheetController controller(settings, &app.boxStore(), &router, deployment);
         controller.setPassword(code);
         QVERIFY(controller.onTogglePassword());
         QCOMPARE(controller.onTapAccess(), granted);
@@ -255,7 +255,7 @@ private slots:
         press(waitFor("accessButton"));
         // The message fades in.
         QTRY_COMPARE(item("errorMessage")->property("text").toString(), QStringLiteral("Senha inválida"));
-        const QString routeBefore = appRouter()->currentRoute();
+        const QString routeBefore = app.router()->currentRoute();
         item("codeField")->forceActiveFocus();
         typeText(view.get(), "1");
         QTRY_COMPARE(item("errorMessage")->property("text").toString().trimmed(), QString());
@@ -267,10 +267,10 @@ private slots:
         QCOMPARE(item("codeField")->property("echoMode").toInt(), 0);
         QCOMPARE(accessibleName(toggle), QStringLiteral("Ocultar senha"));
 
-        QCOMPARE(appRouter()->currentRoute(), routeBefore);
+        QCOMPARE(app.router()->currentRoute(), routeBefore);
         typeCode("1234");
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QCOMPARE(appRouter()->currentRoute(), Router::kScanner);
+        QCOMPARE(app.router()->currentRoute(), Router::kScanner);
         QTRY_VERIFY(!menu()->property("opened").toBool());
         QTRY_VERIFY(!item("codeField"));
     }
@@ -285,10 +285,10 @@ private slots:
         call("openDeviceAccess", QVariant::fromValue(device));
         typeCode("9999");
         press(waitFor("accessButton"));
-        QVERIFY(appRouter()->currentRoute() != Router::kDeviceConfiguration);
+        QVERIFY(app.router()->currentRoute() != Router::kDeviceConfiguration);
         typeCode("1234");
         press(item("accessButton"));
-        QCOMPARE(appRouter()->currentRoute(), Router::kDeviceConfiguration);
+        QCOMPARE(app.router()->currentRoute(), Router::kDeviceConfiguration);
     }
 
     void factoryRestoreAsksFirst()
@@ -356,7 +356,7 @@ private slots:
 
         click(item("copyButton"));
         QCOMPARE(QGuiApplication::clipboard()->text(), code);
-        QCOMPARE(Toasts::instance()->items().last().toMap().value("title").toString(), QStringLiteral("Código copiado"));
+        QCOMPARE(app.toasts()->items().last().toMap().value("title").toString(), QStringLiteral("Código copiado"));
         QTRY_VERIFY(!item("copyButton"));
     }
 

@@ -9,9 +9,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 
-#include "composition.h"
-#include "core/platform/app_router.h"
-#include "core/platform/injector.h"
+#include "application.h"
 #include "core/platform/toasts.h"
 #include "core/theme/bundled_fonts.h"
 #include "integration/scanner_fixture.h"
@@ -48,6 +46,9 @@ QObject *popupOf(QQuickItem *item)
 class tst_scanner_page : public QObject {
     Q_OBJECT
 
+    // The program as the composition builds it; every view of the test shows its screens.
+    velanto::Application app;
+
 private slots:
     void initTestCase();
     void cleanup();
@@ -80,7 +81,7 @@ void tst_scanner_page::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     BundledFonts::load();
     // The page's overlay comes from the registry.
-    composeApplication(injector(), Services{[] { return new test::MemorySettings; }, appRouter(), Toasts::instance()});
+    app.compose([] { return new test::MemorySettings; });
 }
 
 void tst_scanner_page::cleanup()
@@ -91,7 +92,7 @@ void tst_scanner_page::cleanup()
 
 bool tst_scanner_page::showPage()
 {
-    m_view = test::newView();
+    m_view = test::newView(&app);
     m_page = test::showQml(m_view.get(), "import Velanto\nScannerPage {}",
                            {{QStringLiteral("controller"), QVariant::fromValue(f.controller.get())},
                             {QStringLiteral("fullyVisible"), true}});

@@ -6,11 +6,9 @@
 #include <QQuickView>
 #include <QUdpSocket>
 
-#include "composition.h"
+#include "application.h"
 #include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/repositories/settings_contract.h"
-#include "core/platform/app_router.h"
-#include "core/platform/injector.h"
 #include "core/platform/router.h"
 #include "core/platform/toasts.h"
 #include "core/theme/bundled_fonts.h"
@@ -24,6 +22,9 @@ using namespace velanto;
 // four seconds and then leaves the target as the only page.
 class tst_startup_page : public QObject {
     Q_OBJECT
+
+    // The program as the composition builds it; every view of the test shows its screens.
+    velanto::Application app;
 
 private slots:
     void initTestCase();
@@ -39,7 +40,7 @@ void tst_startup_page::initTestCase()
     QQuickStyle::setStyle(QStringLiteral("Material"));
     BundledFonts::load();
     m_settings = new test::MemorySettings;
-    composeApplication(injector(), Services{[this] { return m_settings; }, appRouter(), Toasts::instance()});
+    app.compose([this] { return m_settings; });
 }
 
 void tst_startup_page::decision_data()
@@ -79,7 +80,7 @@ void tst_startup_page::decision()
     }
     test::awaitTask(m_settings->saveProjects(stored));
 
-    const auto view = test::newView();
+    const auto view = test::newView(&app);
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velanto/Main.qml")));
     QCOMPARE(view->status(), QQuickView::Ready);
     view->show();
@@ -91,9 +92,9 @@ void tst_startup_page::decision()
         return item ? item->objectName() : QString();
     };
     QTRY_COMPARE(currentName(), QStringLiteral("StartupPage"));
-    QCOMPARE(appRouter()->currentRoute(), Router::kStartup);
+    QCOMPARE(app.router()->currentRoute(), Router::kStartup);
 
-    QTRY_COMPARE_WITH_TIMEOUT(appRouter()->stack(), QStringList{route}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.router()->stack(), QStringList{route}, 15000);
     // The stack follows the router once the current event is handled: wait for
     // what the user sees, not only for the router's word.
     QTRY_COMPARE(currentName(), page);

@@ -14,7 +14,7 @@
 
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/host_context.h"
-#include "core/platform/injector.h"
+#include "application.h"
 #include "core/platform/window_manager.h"
 #include "support/quick_items.h"
 
@@ -103,7 +103,7 @@ void tst_store_failure_page::showsTheReason()
     // Nothing is touched before the user chooses.
     QCOMPARE(QDir(m_documents.path()).entryList(QDir::Files), QStringList{"orvana_db.box"});
     QCOMPARE(readFile(m_documents.filePath("orvana_db.box")), m_damaged);
-    QVERIFY(!injector().isCommitted());
+    QVERIFY(!Application::of(m_view->engine())->isComposed());
 }
 
 void tst_store_failure_page::everyControlCanBeReachedAndNamed()
@@ -141,8 +141,8 @@ void tst_store_failure_page::keepAsideStartsTheShellOverAnEmptyStore()
 
     // The start-up goes on: the registry is composed and the shell shows the start-up page.
     QTRY_VERIFY(m_view->rootObject() && findItem(m_view->rootObject(), "pageStack"));
-    QVERIFY(injector().isCommitted());
-    QVERIFY(injector().get<SettingsContract>()->projects().isEmpty());
+    QVERIFY(Application::of(m_view->engine())->isComposed());
+    QVERIFY(Application::of(m_view->engine())->controllers().get<SettingsContract>()->projects().isEmpty());
 
     QStringList files = QDir(m_documents.path()).entryList(QDir::Files);
     QCOMPARE(files.size(), 3);

@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
 
-    velanto::BoxStore &store = velanto::BoxStore::instance();
+    velanto::BoxStore store;
     velanto::registerStoredLayouts(store);
 
     if (args.size() == 3 && args[1] == QLatin1String("dump"))

@@ -14,12 +14,6 @@ BoxStore::~BoxStore()
         box->shutDown();
 }
 
-BoxStore &BoxStore::instance()
-{
-    static BoxStore store;
-    return store;
-}
-
 void BoxStore::setHomeDirectory(const QString &path)
 {
     QString home = path;

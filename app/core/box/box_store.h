@@ -12,7 +12,7 @@
 namespace velanto {
 
 // The set of open boxes, the registered layouts and the home directory. The
-// application uses the one process-wide instance().
+// application builds one and hands it to whoever opens boxes.
 class BoxStore {
 public:
     static constexpr const char *BoxFileExtension = ".box";
@@ -24,8 +24,6 @@ public:
     BoxStore &operator=(const BoxStore &) = delete;
     // Writes what is still queued and releases the files of every open box.
     ~BoxStore();
-
-    static BoxStore &instance();
 
     // Where boxes are opened from now on; touches no file.
     void setHomeDirectory(const QString &path);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Velanto
 
 // An on/off switch at 80 % scale. It always shows `value`; a change by the
 // user only reports the wanted value, the owner decides.
@@ -46,7 +47,7 @@ Item {
                 width: handle.width
                 height: handle.height
                 radius: handle.radius
-                color: "#40000000"
+                color: AppTheme.switchHandleShadowColor
             }
             Rectangle {
                 id: handle

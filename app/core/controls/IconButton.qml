@@ -20,8 +20,8 @@ AbstractButton {
 
     background: Rectangle {
         radius: width / 2
-        color: button.pressed ? Qt.rgba(1, 1, 1, 0.12)
-                              : (button.hovered || button.visualFocus ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+        color: button.pressed ? AppTheme.iconButtonPressedColor
+                              : (button.hovered || button.visualFocus ? AppTheme.iconButtonHoverColor : "transparent")
         border.width: button.visualFocus ? 1 : 0
         border.color: AppTheme.colors.primary
     }

@@ -18,7 +18,9 @@ Item {
 
     default property alias content: holder.data
 
-    readonly property LoadingOverlayController overlayController: Controllers.loadingOverlay(overlay)
+    // Made for this page by the page itself: the shared controls know no
+    // controller registry.
+    required property LoadingOverlayController overlayController
     readonly property bool covered: controller !== null && controller.state.isLoading
 
     Item {

@@ -3,18 +3,21 @@ import QtQuick
 import QtQuick.Controls
 import Velanto
 
-// A list of records by their `label`, with the selected one check-marked and
-// an optional header. Choosing a row reports it with `selected` and closes the
-// sheet the list is shown in; an editable list's header has an edit button
-// that reports `editClicked`.
+// A list of rows, each a key and the label shown for it, with the row of
+// `selectedKey` check-marked and an optional header. Rows are told apart by
+// key: two inputs may carry one name. Choosing a row reports its index with
+// `selected`; closing the sheet the list is shown in is the owner's part. An
+// editable list's header has an edit button that reports `editClicked`.
 Column {
     id: root
     property string title
     property string titleIcon
-    property var items: []
-    property var selectedItem: null
+    property list<string> keys
+    // One per key, in the same order.
+    property list<string> labels
+    property string selectedKey
     property bool editable: false
-    signal selected(var item)
+    signal selected(int index)
     signal editClicked()
 
     readonly property bool headerShown: title !== null && title !== undefined && title.length > 0
@@ -56,16 +59,15 @@ Column {
 
     Repeater {
         id: rows
-        model: root.items
+        model: root.keys
         delegate: ItemDelegate {
             id: row
-            required property var modelData
+            required property string modelData
             required property int index
             objectName: "row" + row.index
-            readonly property bool isSelected: root.selectedItem !== null && root.selectedItem !== undefined
-                                            && row.modelData.label === root.selectedItem.label
+            readonly property bool isSelected: row.modelData === root.selectedKey
             width: root.width
-            text: row.modelData.label
+            text: row.index < root.labels.length ? root.labels[row.index] : ""
             font: AppTheme.bodyMedium
             Accessible.onPressAction: row.clicked()
             // Ids inside a control's own content make Qt build it at once instead of
@@ -91,10 +93,7 @@ Column {
                     color: AppTheme.colors.primary
                 }
             }
-            onClicked: {
-                root.selected(row.modelData)
-                BottomSheets.closeContaining(root)
-            }
+            onClicked: root.selected(row.index)
         }
     }
 }

@@ -16,15 +16,14 @@ Item {
         spacing: 8
 
         Repeater {
-            model: Toasts.items
+            model: Toasts.toastList
+            // The rows' roles fill the toast's own properties.
             delegate: Toast {
-                id: toast
-                required property var modelData
+                required toastId
+                required kind
+                required title
+                required description
                 width: column.width
-                toastId: toast.modelData.id
-                kind: toast.modelData.kind
-                title: toast.modelData.title
-                description: toast.modelData.description
             }
         }
     }

@@ -5,11 +5,19 @@
 #include <QGuiApplication>
 #include <QSysInfo>
 
+#include "core/platform/engine_services.h"
 #include "core/platform/toasts.h"
 #include "core/utils/boundary.h"
 #include "core/utils/log_file.h"
 
 namespace velanto {
+
+Diagnostics::Diagnostics(Toasts *toasts, QObject *parent) : QObject(parent), m_toasts(toasts) {}
+
+Diagnostics *Diagnostics::create(QQmlEngine *engine, QJSEngine *)
+{
+    return new Diagnostics(EngineServices::get<Toasts>(engine, EngineServices::kToasts));
+}
 
 QString Diagnostics::summary()
 {
@@ -21,9 +29,10 @@ QString Diagnostics::summary()
 
 void Diagnostics::copyToClipboard()
 {
-    guarded("Diagnostics.copyToClipboard", [] {
+    guarded("Diagnostics.copyToClipboard", [this] {
         QGuiApplication::clipboard()->setText(summary());
-        Toasts::instance()->showSuccess(QStringLiteral("Diagnóstico copiado"));
+        if (m_toasts)
+            m_toasts->showSuccess(QStringLiteral("Diagnóstico copiado"));
     });
 }
 

@@ -31,8 +31,6 @@ void Injector::insert(std::type_index key, Entry entry)
         throw AppException(QStringLiteral("Registro fechado: %1 não pode ser registrado").arg(entry.name));
     if (m_entries.count(key))
         throw AppException(QStringLiteral("Tipo já registrado: %1").arg(entry.name));
-    if (entry.asQObject)
-        m_names.emplace(entry.name, key);
     m_order.append(key);
     m_entries.emplace(key, std::move(entry));
 }
@@ -66,23 +64,6 @@ void *Injector::resolve(std::type_index key, Lifetime *lifetime)
     if (lifetime)
         *lifetime = it->second.lifetime;
     return instanceOf(it->second);
-}
-
-Injector &injector()
-{
-    static Injector registry;
-    return registry;
-}
-
-QObject *Injector::getByName(const QString &typeName, Lifetime *lifetime)
-{
-    auto it = m_names.find(typeName);
-    if (it == m_names.end())
-        throw AppException(QStringLiteral("Tipo não registrado: %1").arg(typeName));
-    Entry &entry = m_entries.at(it->second);
-    if (lifetime)
-        *lifetime = entry.lifetime;
-    return entry.asQObject(instanceOf(entry));
 }
 
 } // namespace velanto

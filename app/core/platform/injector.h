@@ -57,10 +57,6 @@ public:
         return static_cast<T *>(resolve(std::type_index(typeid(T))));
     }
 
-    // Lookup by the type's name, for QML: only QObject entries are named.
-    QObject *getByName(const QString &typeName, Lifetime *lifetime = nullptr);
-    bool contains(const QString &typeName) const { return m_names.count(typeName) > 0; }
-
 private:
     struct Entry {
         QString name;
@@ -68,7 +64,6 @@ private:
         std::function<void *()> build;
         // Takes ownership of a built singleton.
         std::function<std::shared_ptr<void>(void *)> own;
-        std::function<QObject *(void *)> asQObject; // null for non-QObject types
         std::shared_ptr<void> instance;              // singletons, once built
     };
 
@@ -80,7 +75,6 @@ private:
         entry.lifetime = lifetime;
         entry.build = [build = std::move(build)]() -> void * { return build(); };
         if constexpr (std::is_base_of_v<QObject, T>) {
-            entry.asQObject = [](void *p) -> QObject * { return static_cast<T *>(p); };
             entry.own = [](void *p) { return ownQObject(static_cast<T *>(p)); };
         } else {
             entry.own = [](void *p) { return std::shared_ptr<void>(static_cast<T *>(p)); };
@@ -105,14 +99,8 @@ private:
     void *instanceOf(Entry &entry);
 
     std::unordered_map<std::type_index, Entry> m_entries;
-    std::unordered_map<QString, std::type_index> m_names;
     QList<std::type_index> m_order;
     bool m_committed = false;
 };
-
-// The application-wide registry, made empty on first use. The program's
-// composition root fills and commits it at start-up; screens and QML look
-// their controllers up in it.
-Injector &injector();
 
 } // namespace velanto

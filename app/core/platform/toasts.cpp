@@ -1,22 +1,19 @@
 #include "core/platform/toasts.h"
 
-#include <QCoreApplication>
+#include "core/platform/engine_services.h"
+
 #include <QQmlEngine>
 #include <QTimer>
 
 namespace velanto {
 
-Toasts::Toasts(QObject *parent) : QObject(parent) {}
+Toasts::Toasts(QObject *parent) : QObject(parent), m_list(new ToastListModel(this)) {}
 
-Toasts *Toasts::instance()
+Toasts *Toasts::create(QQmlEngine *engine, QJSEngine *)
 {
-    static Toasts *layer = new Toasts(QCoreApplication::instance());
-    return layer;
-}
-
-Toasts *Toasts::create(QQmlEngine *, QJSEngine *)
-{
-    Toasts *layer = instance();
+    Toasts *layer = EngineServices::get<Toasts>(engine, EngineServices::kToasts);
+    if (!layer)
+        return new Toasts(nullptr);
     QQmlEngine::setObjectOwnership(layer, QQmlEngine::CppOwnership);
     return layer;
 }
@@ -24,12 +21,7 @@ Toasts *Toasts::create(QQmlEngine *, QJSEngine *)
 int Toasts::show(Kind kind, const QString &title, const QString &description, int durationMs)
 {
     const int id = ++m_nextId;
-    m_items.append(QVariantMap{{QStringLiteral("id"), id},
-                               {QStringLiteral("kind"), static_cast<int>(kind)},
-                               {QStringLiteral("title"), title},
-                               {QStringLiteral("description"), description},
-                               {QStringLiteral("duration"), durationMs}});
-    emit itemsChanged();
+    m_list->append({id, static_cast<int>(kind), title, description, durationMs});
     QTimer::singleShot(durationMs, this, [this, id] { dismiss(id); });
     return id;
 }
@@ -49,20 +41,26 @@ int Toasts::showInformation(const QString &title, const QString &description, in
     return show(Kind::Information, title, description, durationMs);
 }
 
+QVariantList Toasts::items() const
+{
+    QVariantList items;
+    for (const ToastListModel::Toast &toast : m_list->toasts())
+        items.append(QVariantMap{{QStringLiteral("id"), toast.id},
+                                 {QStringLiteral("kind"), toast.kind},
+                                 {QStringLiteral("title"), toast.title},
+                                 {QStringLiteral("description"), toast.description},
+                                 {QStringLiteral("duration"), toast.duration}});
+    return items;
+}
+
 void Toasts::dismiss(int id)
 {
-    const auto before = m_items.size();
-    m_items.removeIf([id](const QVariant &item) { return item.toMap().value(QStringLiteral("id")).toInt() == id; });
-    if (m_items.size() != before)
-        emit itemsChanged();
+    m_list->remove(id);
 }
 
 void Toasts::dismissAll()
 {
-    if (m_items.isEmpty())
-        return;
-    m_items.clear();
-    emit itemsChanged();
+    m_list->clear();
 }
 
 } // namespace velanto

@@ -5,6 +5,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "core/platform/toast_list_model.h"
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -17,7 +19,7 @@ class Toasts : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(velanto::ToastListModel *toastList READ toastList CONSTANT)
 public:
     enum class Kind { Error, Success, Information };
     Q_ENUM(Kind)
@@ -25,13 +27,14 @@ public:
     // Not default-constructible, so that QML uses the application's layer.
     explicit Toasts(QObject *parent);
 
-    // The application's one layer.
-    static Toasts *instance();
-    static Toasts *create(QQmlEngine *, QJSEngine *);
+    // The layer of the application attached to `engine`; an engine without one
+    // (a control shown on its own) gets a layer of its own.
+    static Toasts *create(QQmlEngine *engine, QJSEngine *);
 
-    // Each item: id, kind, title, description, duration (ms).
-    QVariantList items() const { return m_items; }
-    int count() const { return m_items.size(); }
+    ToastListModel *toastList() const { return m_list; }
+    // Each item a map: id, kind, title, description, duration (ms).
+    QVariantList items() const;
+    int count() const { return m_list->count(); }
 
     Q_INVOKABLE int show(velanto::Toasts::Kind kind, const QString &title, const QString &description = {},
                          int durationMs = 2000);
@@ -41,11 +44,8 @@ public:
     Q_INVOKABLE void dismiss(int id);
     Q_INVOKABLE void dismissAll();
 
-signals:
-    void itemsChanged();
-
 private:
-    QVariantList m_items;
+    ToastListModel *m_list;
     int m_nextId = 0;
 };
 

@@ -5,7 +5,7 @@
 namespace velanto {
 
 AppTheme::AppTheme(QObject *parent)
-    : QObject(parent), m_light(toColorScheme(MaterialScheme::light())), m_dark(toColorScheme(MaterialScheme::darkScheme()))
+    : QObject(parent), m_colors(toColorScheme(MaterialScheme::darkScheme()))
 {
 }
 

@@ -10,16 +10,14 @@
 
 namespace velanto {
 
-// The shell's theme as the screens read it: both colour sets, the one in use
-// (dark: the theme mode is fixed), the app bar colour and the text styles.
+// The shell's theme as the screens read it: the colour set in use (dark: the
+// theme mode is fixed), the app bar colour, state layers and the text styles.
 class AppTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(velanto::ColorScheme colors READ colors CONSTANT)
-    Q_PROPERTY(velanto::ColorScheme lightColors READ lightColors CONSTANT)
-    Q_PROPERTY(velanto::ColorScheme darkColors READ darkColors CONSTANT)
     Q_PROPERTY(QColor appBarColor READ appBarColor CONSTANT)
     Q_PROPERTY(QColor disabledColor READ disabledColor CONSTANT)
     Q_PROPERTY(QColor disabledLabelColor READ disabledLabelColor CONSTANT)
@@ -30,6 +28,15 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor toastInformationColor READ toastInformationColor CONSTANT)
     Q_PROPERTY(QColor onToastColor READ onToastColor CONSTANT)
     Q_PROPERTY(QColor onToastVariantColor READ onToastVariantColor CONSTANT)
+    Q_PROPERTY(QColor iconButtonHoverColor READ iconButtonHoverColor CONSTANT)
+    Q_PROPERTY(QColor iconButtonPressedColor READ iconButtonPressedColor CONSTANT)
+    Q_PROPERTY(QColor appBarButtonPressedColor READ appBarButtonPressedColor CONSTANT)
+    Q_PROPERTY(QColor zoneRowPressedColor READ zoneRowPressedColor CONSTANT)
+    Q_PROPERTY(QColor outlinedButtonHoverColor READ outlinedButtonHoverColor CONSTANT)
+    Q_PROPERTY(QColor outlinedButtonPressedColor READ outlinedButtonPressedColor CONSTANT)
+    Q_PROPERTY(QColor cardButtonHoverColor READ cardButtonHoverColor CONSTANT)
+    Q_PROPERTY(QColor cardHeaderHoverColor READ cardHeaderHoverColor CONSTANT)
+    Q_PROPERTY(QColor switchHandleShadowColor READ switchHandleShadowColor CONSTANT)
     Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
     Q_PROPERTY(int pageTransitionDuration READ pageTransitionDuration CONSTANT)
     Q_PROPERTY(QString iconFont READ iconFont CONSTANT)
@@ -41,9 +48,7 @@ public:
     explicit AppTheme(QObject *parent = nullptr);
 
     QString title() const { return QStringLiteral("Orvana"); }
-    ColorScheme colors() const { return m_dark; }
-    ColorScheme lightColors() const { return m_light; }
-    ColorScheme darkColors() const { return m_dark; }
+    ColorScheme colors() const { return m_colors; }
     QColor appBarColor() const { return QColor(0x00, 0x30, 0x2F); }
     // What the toolkit's dark theme uses for disabled controls: white at 38 %.
     QColor disabledColor() const { return QColor(255, 255, 255, 97); }
@@ -59,6 +64,20 @@ public:
     QColor onToastColor() const { return QColor(255, 255, 255); }
     // A toast's description and close icon: white at 75 %.
     QColor onToastVariantColor() const { return QColor(255, 255, 255, 191); }
+    // State layers: the translucent colour over a control while it is hovered,
+    // focused or pressed. One per use, so that one control's feedback can
+    // change without the others'. White ones sit on the dark app bar and
+    // lists, grey ones on the configuration cards.
+    QColor iconButtonHoverColor() const { return QColor::fromRgbF(1, 1, 1, 0.06f); }
+    QColor iconButtonPressedColor() const { return QColor::fromRgbF(1, 1, 1, 0.12f); }
+    QColor appBarButtonPressedColor() const { return QColor::fromRgbF(1, 1, 1, 0.12f); }
+    QColor zoneRowPressedColor() const { return QColor::fromRgbF(1, 1, 1, 0.06f); }
+    QColor outlinedButtonHoverColor() const { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.12f); }
+    QColor outlinedButtonPressedColor() const { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f); }
+    QColor cardButtonHoverColor() const { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.12f); }
+    QColor cardHeaderHoverColor() const { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.1f); }
+    // The switch handle's shadow, drawn as a plain disc: black at 25 %.
+    QColor switchHandleShadowColor() const { return QColor(0, 0, 0, 64); }
     int animationDuration() const { return 200; }
     int pageTransitionDuration() const { return 300; }
     QString iconFont() const;
@@ -69,8 +88,7 @@ public:
 
 private:
     static QFont font(int pixelSize, QFont::Weight weight);
-    ColorScheme m_light;
-    ColorScheme m_dark;
+    ColorScheme m_colors;
 };
 
 } // namespace velanto

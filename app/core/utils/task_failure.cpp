@@ -1,16 +1,23 @@
 #include "core/utils/task_failure.h"
 
+#include <QPointer>
+
 #include "core/utils/app_exception.h"
 
 namespace velanto {
 
 namespace {
-QCoro::Task<void> logFailure(QCoro::Task<void> task, const QLoggingCategory &category, QString what)
+QCoro::Task<void> logFailure(QPointer<const QObject> owner, bool bound, QCoro::Task<void> task,
+                             const QLoggingCategory &category, QString what)
 {
     try {
-        co_await task;
+        co_await std::move(task);
     } catch (...) {
-        qCWarning(category).noquote() << what + QStringLiteral(": ") + failureText(std::current_exception());
+        const QString line = what + QStringLiteral(": ") + failureText(std::current_exception());
+        if (!bound || owner)
+            qCWarning(category).noquote() << line;
+        else
+            qCDebug(category).noquote() << line;
     }
 }
 } // namespace
@@ -21,10 +28,11 @@ QCoro::Task<void> failedTask(std::exception_ptr failure)
     co_return;
 }
 
-void settle(QCoro::Task<void> &&task, const QLoggingCategory &category, const QString &what)
+void startDetached(const QObject *owner, QCoro::Task<void> &&task, const QLoggingCategory &category,
+                   const QString &what)
 {
     // Dropped on purpose: the coroutine finishes and frees itself.
-    logFailure(std::move(task), category, what);
+    logFailure(QPointer<const QObject>(owner), owner != nullptr, std::move(task), category, what);
 }
 
 } // namespace velanto

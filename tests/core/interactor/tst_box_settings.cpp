@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/test_box_store.h"
 #include "core/box/box_store.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
@@ -41,7 +42,7 @@ class tst_box_settings : public QObject {
     // Everything the store wrote must come back from the file, not from memory.
     void reopen()
     {
-        settings->updateReference(test::awaitTask(BoxUtils::loadBox()));
+        settings->updateReference(test::awaitTask(BoxUtils::loadBox(test::boxStore())));
     }
 
 private slots:
@@ -49,7 +50,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
-        settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init()));
+        settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init(test::boxStore())));
     }
 
     void firstRunDefaults()
@@ -140,13 +141,13 @@ private slots:
 
     void exchangeBoxSequence()
     {
-        const BoxPtr tmp = test::awaitTask(BoxUtils::loadBoxTmp());
-        QVERIFY(!BoxStore::instance().isBoxOpen(BoxUtils::kAppBox));
+        const BoxPtr tmp = test::awaitTask(BoxUtils::loadBoxTmp(test::boxStore()));
+        QVERIFY(!test::boxStore().isBoxOpen(BoxUtils::kAppBox));
         QVERIFY(QFile::exists(dir.filePath("project_shared.box")));
         QVERIFY(!QFile::exists(dir.filePath("orvana_db.lock")));
         test::awaitTask(tmp->put("projects", QVariantList()));
-        test::awaitTask(BoxUtils::closeBoxTmp());
-        QVERIFY(!BoxStore::instance().isBoxOpen(BoxUtils::kSharedBox));
+        test::awaitTask(BoxUtils::closeBoxTmp(test::boxStore()));
+        QVERIFY(!test::boxStore().isBoxOpen(BoxUtils::kSharedBox));
         reopen();
         QCOMPARE(settings->projects().size(), 1);
     }
@@ -158,7 +159,7 @@ private slots:
     {
         const DeviceModel device = makeDevice("S5", "c5c5c5", DeviceType::master, "P5");
         test::awaitTask(settings->saveProjects({ProjectModel("P4", "Quatro", {}), ProjectModel("P5", "Cinco", {device})}));
-        test::awaitTask(BoxUtils::closeBox());
+        test::awaitTask(BoxUtils::closeBox(test::boxStore()));
 
         std::vector<QCoro::Task<void>> writes;
         writes.push_back(settings->saveProject(ProjectModel("P5", "Fechado", {device})));

@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "support/test_box_store.h"
 #include "core/box/box_lock_file.h"
 #include "core/box/box_store.h"
 #include "core/interactor/utils/box_utils.h"
@@ -62,8 +63,8 @@ private:
 
 void tst_keep_damaged_aside::initTestCase()
 {
-    // As the start-up leaves the store when the open failed.
-    registerStoredLayouts(BoxStore::instance());
+    // As the start-up leaves the store when the open failed: layouts known, no box open.
+    QVERIFY(!test::boxStore().isBoxOpen(BoxUtils::kAppBox));
 }
 
 void tst_keep_damaged_aside::init()
@@ -75,7 +76,7 @@ void tst_keep_damaged_aside::init()
 
 void tst_keep_damaged_aside::cleanup()
 {
-    test::awaitTask(BoxUtils::closeBox());
+    test::awaitTask(BoxUtils::closeBox(test::boxStore()));
     m_dir.reset();
 }
 
@@ -115,7 +116,7 @@ void tst_keep_damaged_aside::keepsTheFilesAside()
         contents[name] = name == QLatin1String("orvana_db.box") ? damaged : name.toUtf8();
         writeFile(m_dir->filePath(name), contents[name]);
     }
-    const BoxUtils::KeptAside kept = test::awaitTask(BoxUtils::keepDamagedAsideAndLoad(m_when));
+    const BoxUtils::KeptAside kept = test::awaitTask(BoxUtils::keepDamagedAsideAndLoad(test::boxStore(), m_when));
     QCOMPARE(kept.keptAs, m_dir->filePath(keptAs));
     QCOMPARE(filesIn(m_dir->path()), after);
     QCOMPARE(readFile(m_dir->filePath(keptAs)), damaged);
@@ -129,7 +130,7 @@ void tst_keep_damaged_aside::keepsTheFilesAside()
     QVERIFY(kept.box && kept.box->isOpen());
     QCOMPARE(kept.box->length(), qsizetype(0));
     QCOMPARE(readFile(m_dir->filePath("orvana_db.box")), QByteArray());
-    QVERIFY(BoxStore::instance().isBoxOpen(BoxUtils::kAppBox));
+    QVERIFY(test::boxStore().isBoxOpen(BoxUtils::kAppBox));
     test::awaitTask(kept.box->put(QStringLiteral("lastProjectId"), QStringLiteral("P1")));
     QVERIFY(readFile(m_dir->filePath("orvana_db.box")).size() > 0);
 }
@@ -143,10 +144,10 @@ void tst_keep_damaged_aside::boxOpenElsewhereMovesNothing()
     BoxLockFile elsewhere;
     elsewhere.acquire(m_dir->filePath("orvana_db.lock"));
 
-    QVERIFY_THROWS_EXCEPTION(AppException, test::awaitTask(BoxUtils::keepDamagedAsideAndLoad(m_when)));
+    QVERIFY_THROWS_EXCEPTION(AppException, test::awaitTask(BoxUtils::keepDamagedAsideAndLoad(test::boxStore(), m_when)));
     QCOMPARE(filesIn(m_dir->path()), (QStringList{"orvana_db.box", "orvana_db.lock"}));
     QCOMPARE(readFile(m_dir->filePath("orvana_db.box")), damaged);
-    QVERIFY(!BoxStore::instance().isBoxOpen(BoxUtils::kAppBox));
+    QVERIFY(!test::boxStore().isBoxOpen(BoxUtils::kAppBox));
     elsewhere.release();
 }
 
@@ -156,7 +157,7 @@ void tst_keep_damaged_aside::pageShowsWhyKeepingAsideFailed()
     BoxLockFile elsewhere;
     elsewhere.acquire(m_dir->filePath("orvana_db.lock"));
 
-    StoreFailureController controller(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+    StoreFailureController controller(QStringLiteral("Unsupported key type. Frame might be corrupted."), &test::boxStore());
     QSignalSpy reasons(&controller, &StoreFailureController::reasonChanged);
     QSignalSpy opened(&controller, &StoreFailureController::storeOpened);
     controller.keepAsideAndStartEmpty();

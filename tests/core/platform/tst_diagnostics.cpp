@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QSysInfo>
 
+#include "application.h"
 #include "core/platform/toasts.h"
 
 // "Copiar diagnóstico": what reaches the clipboard when a screen asks for it.
@@ -16,6 +17,9 @@ private slots:
     void initTestCase();
     void copiedFromQml_data();
     void copiedFromQml();
+
+private:
+    velanto::Application app;
 };
 
 void tst_diagnostics::initTestCase()
@@ -28,6 +32,7 @@ void tst_diagnostics::initTestCase()
     QGuiApplication::clipboard()->clear();
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    app.attachTo(&engine);
     QQmlComponent component(&engine);
     component.setData("import QtQml\nimport Velanto\nQtObject { Component.onCompleted: Diagnostics.copyToClipboard() }",
                       QUrl());
@@ -56,7 +61,7 @@ void tst_diagnostics::copiedFromQml()
     // The deployment settings are not for whoever receives the text.
     QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("not-for-support")));
 
-    const QVariantList toasts = velanto::Toasts::instance()->items();
+    const QVariantList toasts = app.toasts()->items();
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.first().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Diagnóstico copiado"));
 }

@@ -4,7 +4,7 @@
 
 #include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/controllers/loading_overlay_controller.h"
-#include "composition.h"
+#include "application.h"
 #include "core/platform/injector.h"
 #include "core/platform/router.h"
 #include "core/platform/toasts.h"
@@ -74,11 +74,6 @@ void tst_injector::lifetimes()
         delete first;
         delete second;
     }
-    // By name, as screens look controllers up: the same lifetime rules.
-    QObject *byName = registry.getByName(QStringLiteral("Counted"));
-    QCOMPARE(byName == first, sameInstance);
-    if (!sameInstance)
-        delete byName;
 }
 
 void tst_injector::refusesTwiceAndAfterCommit()
@@ -101,19 +96,17 @@ void tst_injector::unknownTypeFails()
     Injector registry;
     registry.commit();
     QVERIFY_THROWS_EXCEPTION(AppException, registry.get<Plain>());
-    QVERIFY_THROWS_EXCEPTION(AppException, registry.getByName(QStringLiteral("HomePageController")));
 }
 
 void tst_injector::applicationComposition()
 {
-    // The program's own composition over a registry of this test's own: no
-    // state is shared with any other test.
-    Router router;
-    Toasts toasts(nullptr);
-    Injector registry; // after what its controllers use: it goes first
+    // The program's own composition, of this test's own: no state is shared
+    // with any other test.
+    Application app;
+    Injector &registry = app.controllers();
     auto *settings = new test::MemorySettings;
-    composeApplication(registry, Services{[settings] { return settings; }, &router, &toasts});
-    QVERIFY(registry.isCommitted());
+    app.compose([settings] { return settings; });
+    QVERIFY(app.isComposed());
 
     QCOMPARE(registry.get<SettingsContract>(), settings);
     QVERIFY(registry.get<DeviceMonitorController>() != nullptr);
@@ -121,7 +114,6 @@ void tst_injector::applicationComposition()
 
     auto *home = registry.get<HomePageController>();
     QCOMPARE(registry.get<HomePageController>(), home);
-    QCOMPARE(registry.getByName(QStringLiteral("HomePageController")), home);
     QCOMPARE(registry.get<DeviceConfigurationPageController>(), registry.get<DeviceConfigurationPageController>());
 
     std::unique_ptr<ScannerPageController> scannerA(registry.get<ScannerPageController>());
@@ -143,11 +135,12 @@ void tst_injector::applicationComposition()
 
 void tst_injector::applicationRegistryStartsEmpty()
 {
-    // What the registry holds is the composition's doing alone: nothing is
-    // registered behind its back on first use.
-    QVERIFY(!injector().isCommitted());
-    QVERIFY(!injector().contains(QStringLiteral("HomePageController")));
-    QVERIFY(!injector().contains(QStringLiteral("DeviceMonitorController")));
+    // What the registry holds is the composition's doing alone: an
+    // application that was not composed has no controller to give.
+    Application app;
+    QVERIFY(!app.isComposed());
+    QVERIFY_THROWS_EXCEPTION(AppException, app.controllers().get<HomePageController>());
+    QVERIFY_THROWS_EXCEPTION(AppException, app.controllers().get<DeviceMonitorController>());
 }
 
 QTEST_GUILESS_MAIN(tst_injector)

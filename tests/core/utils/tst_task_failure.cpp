@@ -7,6 +7,7 @@
 #include "support/await_task.h"
 
 #include <chrono>
+#include <memory>
 
 using namespace velanto;
 using namespace std::chrono_literals;
@@ -105,18 +106,28 @@ private slots:
         QCOMPARE(CountedFailure::alive, 0);
     }
 
-    void settleLogsTheFailure()
+    void startDetachedLogsTheFailure()
     {
         Warnings warnings;
-        settle(failsAfter(5ms), lcTaskTest(), QStringLiteral("Saving the project"));
-        settle(succeedsAfter(5ms), lcTaskTest(), QStringLiteral("Saving the view mode"));
-        settle(failedTask(std::make_exception_ptr(AppException(QStringLiteral("closed")))), lcTaskTest(),
-               QStringLiteral("Saving the last project"));
+        QObject owner;
+        startDetached(&owner, failsAfter(5ms), lcTaskTest(), QStringLiteral("Saving the project"));
+        startDetached(&owner, succeedsAfter(5ms), lcTaskTest(), QStringLiteral("Saving the view mode"));
+        startDetached(&owner, failedTask(std::make_exception_ptr(AppException(QStringLiteral("closed")))),
+                      lcTaskTest(), QStringLiteral("Saving the last project"));
         QCOMPARE(warnings.lines, QStringList{QStringLiteral("Saving the last project: Exception: closed")});
         QTRY_COMPARE(warnings.lines.size(), 2);
         QCOMPARE(warnings.lines.at(1), QStringLiteral("Saving the project: Exception: late failure"));
+
+        // Work whose owner went first ends quietly; a throwing start is the task's failure.
+        auto page = std::make_unique<QObject>();
+        startDetached(page.get(), failsAfter(5ms), lcTaskTest(), QStringLiteral("Reading a closed page"));
+        page.reset();
+        startDetached(&owner, []() -> QCoro::Task<void> { throw AppException(QStringLiteral("no socket")); },
+                      lcTaskTest(), QStringLiteral("Sending"));
+        QCOMPARE(warnings.lines.size(), 3);
+        QCOMPARE(warnings.lines.at(2), QStringLiteral("Sending: Exception: no socket"));
         QTest::qWait(20);
-        QCOMPARE(warnings.lines.size(), 2);
+        QCOMPARE(warnings.lines.size(), 3);
         QCOMPARE(CountedFailure::alive, 0);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "core/utils/log.h"
 #include "core/utils/stack_trace.h"
+#include "core/utils/task_failure.h"
 
 namespace velanto {
 
@@ -36,19 +37,29 @@ void BaseController::setError(std::exception_ptr exception)
                                        << "\n" + currentStackTrace();
 }
 
+namespace {
+// The write's failure goes to the log and becomes the page's error.
+QCoro::Task<void> writeOrShow(QPointer<BaseController> self, QCoro::Task<void> pending)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(pending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    qCWarning(lcController).noquote() << "Erro ao salvar os dados --> " + failureText(failure);
+    if (self)
+        self->setError(AppException(QStringLiteral("Erro ao salvar os dados")));
+}
+} // namespace
+
 void BaseController::reportWrite(QCoro::Task<void> write)
 {
-    // Detached on purpose: the coroutine owns the write and ends by itself.
-    [](QPointer<BaseController> self, QCoro::Task<void> pending) -> QCoro::Task<void> {
-        try {
-            co_await std::move(pending);
-        } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            qCWarning(lcController).noquote() << "Erro ao salvar os dados --> " + failureText(failure);
-            if (self)
-                self->setError(AppException(QStringLiteral("Erro ao salvar os dados")));
-        }
-    }(QPointer<BaseController>(this), std::move(write));
+    // A lost write matters after the page is gone too: it is logged either way.
+    startDetached(nullptr, writeOrShow(QPointer<BaseController>(this), std::move(write)), lcController(),
+                  QStringLiteral("reportWrite"));
 }
 
 void BaseController::registerReactions(const QString &owner, QList<Disposer> disposers)

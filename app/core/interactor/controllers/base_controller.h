@@ -14,13 +14,12 @@
 #include <type_traits>
 
 #include "core/enums/page_state.h"
-#include "core/models/connection_table.h"
 #include "core/utils/reactions.h"
 
 namespace velanto {
 
 // The base of every controller: an observable page state that screens follow,
-// the table of device connections it owns, `run` to wrap asynchronous work in
+// `run` to wrap asynchronous work in
 // loading/error states, a uniform error record, and the registry of reactions
 // that screens attach, torn down by owner.
 //
@@ -62,11 +61,6 @@ public:
 
     void _update(const PageState &state);
 
-    // The device connections this controller owns, keyed by device address;
-    // operated on with SocketConnectionExt. Only the home controller fills it.
-    ConnectionTable &connections() { return m_connections; }
-    const ConnectionTable &connections() const { return m_connections; }
-
 signals:
     void stateChanged();
 
@@ -74,7 +68,6 @@ protected:
     Q_OBJECT_BINDABLE_PROPERTY(BaseController, PageState, _stateNotifier, &BaseController::stateChanged)
 
 private:
-    ConnectionTable m_connections;
     QHash<QString, QList<Disposer>> m_reactions;
     std::map<int, QPropertyNotifier> m_listeners;
     int m_nextListener = 0;

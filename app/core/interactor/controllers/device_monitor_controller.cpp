@@ -191,7 +191,7 @@ void DeviceMonitorController::_refreshDevice(const QString &firmware, const QStr
         return;
     if (stored->ip() == ip && stored->version() == firmware)
         return;
-    settle(m_settings->saveDevice(stored->copyWith({.ip = ip, .version = firmware})), lcMonitor(),
+    startDetached(this, m_settings->saveDevice(stored->copyWith({.ip = ip, .version = firmware})), lcMonitor(),
            _logPrefix() + QStringLiteral("saveDevice"));
     m_monitorHasStateChanges.setValue(true);
 }
@@ -203,7 +203,7 @@ void DeviceMonitorController::_updateActives()
         const bool online = m_seenSerials.contains(device.serialNumber());
         if (online == device.active())
             continue;
-        settle(m_settings->saveDevice(device.copyWith({.active = online})), lcMonitor(),
+        startDetached(this, m_settings->saveDevice(device.copyWith({.active = online})), lcMonitor(),
                _logPrefix() + QStringLiteral("saveDevice"));
         m_monitorHasStateChanges.setValue(true);
     }

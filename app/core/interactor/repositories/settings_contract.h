@@ -17,7 +17,7 @@ namespace velanto {
 // closed, as it is while a project is shared or imported; a value cannot be
 // encoded; the file write fails) is a failure of that task, and nothing in
 // memory changes when the write could not start. A caller that does not await
-// the task hands it to settle() (core/utils/task_failure.h), which logs the
+// the task hands it to startDetached() (core/utils/task_failure.h), which logs the
 // failure; a dropped task loses it silently. Since every save writes the whole
 // list, the first save after the box is open again stores everything.
 //

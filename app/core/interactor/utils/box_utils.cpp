@@ -2,7 +2,6 @@
 
 #include "core/box/box_lock_file.h"
 #include "core/box/box_store.h"
-#include "core/models/stored_layouts.h"
 #include "core/utils/app_exception.h"
 
 #include <QDir>
@@ -46,42 +45,40 @@ QString documentsDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QCoro::Task<BoxPtr> init()
+QCoro::Task<BoxPtr> init(BoxStore &store)
 {
-    registerStoredLayouts(BoxStore::instance());
-    co_return co_await loadBox();
+    co_return co_await loadBox(store);
 }
 
-QCoro::Task<BoxPtr> loadBox()
+QCoro::Task<BoxPtr> loadBox(BoxStore &store)
 {
-    co_await closeBox();
-    BoxStore::instance().setHomeDirectory(documentsDirectory());
-    co_return co_await BoxStore::instance().openBox(kAppBox);
+    co_await closeBox(store);
+    store.setHomeDirectory(documentsDirectory());
+    co_return co_await store.openBox(kAppBox);
 }
 
-QCoro::Task<BoxPtr> loadBoxTmp()
+QCoro::Task<BoxPtr> loadBoxTmp(BoxStore &store)
 {
-    co_await closeBox();
-    BoxStore::instance().setHomeDirectory(documentsDirectory());
-    co_return co_await BoxStore::instance().openBox(kSharedBox);
+    co_await closeBox(store);
+    store.setHomeDirectory(documentsDirectory());
+    co_return co_await store.openBox(kSharedBox);
 }
 
-QCoro::Task<void> closeBox()
+QCoro::Task<void> closeBox(BoxStore &store)
 {
-    if (BoxStore::instance().isBoxOpen(kAppBox))
-        co_await BoxStore::instance().closeAll();
+    if (store.isBoxOpen(kAppBox))
+        co_await store.closeAll();
 }
 
-QCoro::Task<void> closeBoxTmp()
+QCoro::Task<void> closeBoxTmp(BoxStore &store)
 {
-    if (BoxStore::instance().isBoxOpen(kSharedBox))
-        co_await BoxStore::instance().closeAll();
+    if (store.isBoxOpen(kSharedBox))
+        co_await store.closeAll();
 }
 
-QCoro::Task<KeptAside> keepDamagedAsideAndLoad(QDateTime when)
+QCoro::Task<KeptAside> keepDamagedAsideAndLoad(BoxStore &store, QDateTime when)
 {
-    co_await closeBox();
-    BoxStore &store = BoxStore::instance();
+    co_await closeBox(store);
     store.setHomeDirectory(documentsDirectory());
     if (!QDir().mkpath(store.homeDirectory()))
         throw AppException(QStringLiteral("Cannot create the box directory %1.").arg(store.homeDirectory()));

@@ -6,6 +6,10 @@
 
 #include "core/box/box.h"
 
+namespace velanto {
+class BoxStore;
+}
+
 // Opening and closing the application box and the exchange box.
 namespace velanto::BoxUtils {
 
@@ -15,13 +19,13 @@ inline const QString kSharedBox = QStringLiteral("project_shared");
 // The user's documents folder, or VELANTO_DOCUMENTS_DIR when it is set.
 QString documentsDirectory();
 
-// Registers the stored layouts, then opens the application box.
-QCoro::Task<BoxPtr> init();
-QCoro::Task<BoxPtr> loadBox();
-QCoro::Task<BoxPtr> loadBoxTmp();
+// Opens the application box of `store` in the documents folder.
+QCoro::Task<BoxPtr> init(BoxStore &store);
+QCoro::Task<BoxPtr> loadBox(BoxStore &store);
+QCoro::Task<BoxPtr> loadBoxTmp(BoxStore &store);
 // Each tests one box but closes every open box of the store.
-QCoro::Task<void> closeBox();
-QCoro::Task<void> closeBoxTmp();
+QCoro::Task<void> closeBox(BoxStore &store);
+QCoro::Task<void> closeBoxTmp(BoxStore &store);
 
 struct KeptAside {
     BoxPtr box;     // the new, empty application box, open
@@ -33,6 +37,6 @@ struct KeptAside {
 // "orvana_db.damaged-<yyyyMMdd-HHmmss>.box", then opens a new, empty
 // application box. Nothing is deleted. Fails, having moved nothing, when
 // another process has the box open.
-QCoro::Task<KeptAside> keepDamagedAsideAndLoad(QDateTime when);
+QCoro::Task<KeptAside> keepDamagedAsideAndLoad(BoxStore &store, QDateTime when);
 
 } // namespace velanto::BoxUtils

@@ -8,7 +8,7 @@ import Velanto
 Column {
     id: sheet
     property DeviceConfigurationPageController controller
-    property var group
+    property zoneGroupModel group
 
     width: parent ? parent.width : 360
     spacing: 8
@@ -23,7 +23,7 @@ Column {
         model: sheet.controller ? sheet.controller.availableZoneList : null
         delegate: ItemDelegate {
             id: zoneRow
-            required property var record
+            required property zoneModel record
             objectName: "available" + record.id
             // An invisible zone takes no space.
             visible: record.visible

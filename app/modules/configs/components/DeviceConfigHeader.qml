@@ -32,7 +32,7 @@ Rectangle {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: StringExt.capitalize(header.device.typeName)
-                highlighted: header.device.typeName === "master"
+                highlighted: header.device.type === Enums.DeviceType.master
             }
             Column {
                 id: identity

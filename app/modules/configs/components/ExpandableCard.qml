@@ -33,7 +33,7 @@ Rectangle {
         onClicked: card.toggleRequested()
         background: Rectangle {
             radius: card.radius
-            color: header.visualFocus || header.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent"
+            color: header.visualFocus || header.hovered ? AppTheme.cardHeaderHoverColor : "transparent"
         }
         // Ids inside a control's own content make Qt build it at once instead of
         // deferring it; the style's default content is replaced anyway.

@@ -15,7 +15,7 @@ ExpandableCard {
         model: card.controller.groupList
         delegate: OutlinedCard {
             id: groupCard
-            required property var record
+            required property zoneGroupModel record
             readonly property zoneGroupModel group: record
             readonly property bool editing: card.controller.isEditingGroup
                                             && card.controller.editingGroup.id === group.id
@@ -78,7 +78,7 @@ ExpandableCard {
                     model: groupCard.group.zones
                     delegate: ItemDelegate {
                         id: memberRow
-                        required property var modelData
+                        required property zoneModel modelData
                         objectName: "member" + modelData.id
                         width: groupCard.width - 24
                         text: modelData.name

@@ -21,8 +21,8 @@ AbstractButton {
 
     background: Rectangle {
         radius: width / 2
-        color: button.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.25)
-                              : (button.hovered || button.visualFocus ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent")
+        color: button.pressed ? AppTheme.outlinedButtonPressedColor
+                              : (button.hovered || button.visualFocus ? AppTheme.outlinedButtonHoverColor : "transparent")
         border.width: button.outlined || button.visualFocus ? 1 : 0
         border.color: button.visualFocus ? AppTheme.colors.primary : AppTheme.colors.outline
     }

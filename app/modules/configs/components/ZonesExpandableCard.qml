@@ -16,7 +16,7 @@ ExpandableCard {
         model: card.controller.zoneWrapperList
         delegate: OutlinedCard {
             id: pairCard
-            required property var record
+            required property zoneWrapperModel record
             required property int index
             readonly property zoneWrapperModel wrapper: record
             readonly property bool stereo: wrapper.stereo
@@ -67,7 +67,7 @@ ExpandableCard {
                         onClicked: card.maxVolumeRequested(pairCard.wrapper)
                         background: Rectangle {
                             radius: 8
-                            color: maxButton.visualFocus || maxButton.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.12)
+                            color: maxButton.visualFocus || maxButton.hovered ? AppTheme.cardButtonHoverColor
                                                                              : "transparent"
                         }
                         // Ids inside a control's own content make Qt build it at once instead of
@@ -107,7 +107,7 @@ ExpandableCard {
                 Repeater {
                     model: pairCard.stereo ? [] : [pairCard.wrapper.monoZones.left, pairCard.wrapper.monoZones.right]
                     delegate: ZoneDetailEditTile {
-                        required property var modelData
+                        required property zoneModel modelData
                         objectName: "halfTile" + modelData.id
                         width: pairCard.width - 24
                         controller: card.controller

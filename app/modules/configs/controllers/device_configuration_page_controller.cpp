@@ -355,14 +355,9 @@ QCoro::Task<QString> DeviceConfigurationPageController::_getDeviceModel(QString 
     }
 }
 
-void DeviceConfigurationPageController::startDetached(QCoro::Task<void> &&task, const QString &what)
-{
-    settle(std::move(task), lcController(), what);
-}
-
 void DeviceConfigurationPageController::qmlInit(const DeviceModel &device)
 {
-    startDetached(startTask([&] { return init(device); }), QStringLiteral("init"));
+    startDetached(this, [&] { return init(device); }, lcController(), QStringLiteral("init"));
 }
 
 } // namespace velanto

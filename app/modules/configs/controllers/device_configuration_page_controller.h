@@ -163,7 +163,6 @@ private:
     QCoro::Task<void> readAndSave();
     void resetObservables();
     void registerListReactions();
-    void startDetached(QCoro::Task<void> &&task, const QString &what);
 
     Q_OBJECT_BINDABLE_PROPERTY(DeviceConfigurationPageController, QString, m_deviceName,
                                &DeviceConfigurationPageController::deviceNameChanged)

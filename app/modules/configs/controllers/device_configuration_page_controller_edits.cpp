@@ -49,7 +49,7 @@ void DeviceConfigurationPageController::setVolume(int value, const ChannelModel 
             m_unsentVolumePrevious = previous;
         m_debouncer.call([this, line, previous] {
             m_unsentVolumePrevious.reset();
-            startDetached(sendBaseVolume(line, previous), QStringLiteral("setVolume"));
+            startDetached(this, sendBaseVolume(line, previous), lcController(), QStringLiteral("setVolume"));
         });
         m_device.setValue(DC::withChannel(m_device.value(), m_editingChannel.value()));
     });
@@ -300,28 +300,27 @@ void DeviceConfigurationPageController::onRemoveDevice()
 
 void DeviceConfigurationPageController::qmlOnAddZoneToGroup(const ZoneGroupModel &group, const ZoneModel &zone)
 {
-    startDetached(startTask([&] { return onAddZoneToGroup(group, zone); }), QStringLiteral("onAddZoneToGroup"));
+    startDetached(this, [&] { return onAddZoneToGroup(group, zone); }, lcController(), QStringLiteral("onAddZoneToGroup"));
 }
 
 void DeviceConfigurationPageController::qmlOnRemoveZoneFromGroup(const ZoneGroupModel &group, const ZoneModel &zone)
 {
-    startDetached(startTask([&] { return onRemoveZoneFromGroup(group, zone); }),
-                  QStringLiteral("onRemoveZoneFromGroup"));
+    startDetached(this, [&] { return onRemoveZoneFromGroup(group, zone); }, lcController(), QStringLiteral("onRemoveZoneFromGroup"));
 }
 
 void DeviceConfigurationPageController::qmlOnSetMaxVolume(const ZoneWrapperModel &wrapper)
 {
-    startDetached(startTask([&] { return onSetMaxVolume(wrapper); }), QStringLiteral("onSetMaxVolume"));
+    startDetached(this, [&] { return onSetMaxVolume(wrapper); }, lcController(), QStringLiteral("onSetMaxVolume"));
 }
 
 void DeviceConfigurationPageController::qmlOnChangeZoneMode(const ZoneWrapperModel &wrapper, bool stereo)
 {
-    startDetached(startTask([&] { return onChangeZoneMode(wrapper, stereo); }), QStringLiteral("onChangeZoneMode"));
+    startDetached(this, [&] { return onChangeZoneMode(wrapper, stereo); }, lcController(), QStringLiteral("onChangeZoneMode"));
 }
 
 void DeviceConfigurationPageController::qmlOnFactoryRestore()
 {
-    startDetached(startTask([&] { return onFactoryRestore(); }), QStringLiteral("onFactoryRestore"));
+    startDetached(this, [&] { return onFactoryRestore(); }, lcController(), QStringLiteral("onFactoryRestore"));
 }
 
 } // namespace velanto

@@ -60,6 +60,7 @@ Page {
     }
 
     LoadingOverlay {
+        overlayController: Controllers.loadingOverlay(page)
         anchors.fill: parent
         controller: page.controller
 
@@ -82,7 +83,7 @@ Page {
             bottomMargin: 88
             delegate: ProjectListCard {
                 id: card
-                required property var record
+                required property projectModel record
                 width: projectList.width
                 project: record
                 showOnline: false
@@ -129,7 +130,7 @@ Page {
             if (page.empty)
                 Options.showTechBottomSheet(page, null)
             else
-                Injector.router.replaceThenPush(Injector.router.homeRoute)
+                Shell.router.replaceThenPush(Shell.router.homeRoute)
         }
     }
 }

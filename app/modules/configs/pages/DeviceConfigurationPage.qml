@@ -78,6 +78,7 @@ Page {
     }
 
     LoadingOverlay {
+        overlayController: Controllers.loadingOverlay(page)
         anchors.fill: parent
         controller: page.controller
         ip: page.controller.device.ip

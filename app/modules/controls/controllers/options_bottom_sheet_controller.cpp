@@ -10,6 +10,7 @@
 #include "core/platform/router.h"
 #include "core/utils/boundary.h"
 #include "core/utils/log.h"
+#include "core/utils/task_failure.h"
 #include "core/utils/reactions.h"
 #include "modules/controls/exchange/shared_project_box.h"
 
@@ -48,10 +49,10 @@ void logUploadError(const HttpResponse &response)
 
 } // namespace
 
-OptionsBottomSheetController::OptionsBottomSheetController(SettingsContract *settings, Router *router,
+OptionsBottomSheetController::OptionsBottomSheetController(SettingsContract *settings, BoxStore *boxes, Router *router,
                                                            DeploymentSettings deployment, HttpClient http,
                                                            QObject *parent)
-    : BaseController(PageState::initial(), parent), m_settings(settings), m_router(router),
+    : BaseController(PageState::initial(), parent), m_settings(settings), m_boxes(boxes), m_router(router),
       m_deployment(std::move(deployment)), m_http(http)
 {
     guarded("OptionsBottomSheetController", [this] {
@@ -114,6 +115,7 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
 {
     // Copies: the sharing outlives a sheet that is closed meanwhile.
     SettingsContract *settings = m_settings;
+    BoxStore *boxes = m_boxes;
     const QUrl uploadUrl = m_deployment.uploadUrl;
     const HttpClient http = m_http;
     auto report = [pageState](const PageState &state) {
@@ -135,7 +137,7 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
         if (current == projects.cend())
             throw AppException(QStringLiteral("Nenhum projeto atual para compartilhar"));
 
-        QByteArray file = co_await SharedProjectBox::write(*settings, *current);
+        QByteArray file = co_await SharedProjectBox::write(*boxes, *settings, *current);
         const QString code = StringExt::toProjectId(lastProjectId);
         HttpResponse response = co_await http.postJson(uploadUrl, uploadBody(file, code));
         // An answer came: the file has done its work, whatever the answer says.
@@ -161,16 +163,22 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
 
 void OptionsBottomSheetController::shareProject(BaseController *pageState)
 {
-    [](QPointer<OptionsBottomSheetController> self, QCoro::Task<QString> sharing) -> QCoro::Task<void> {
-        QString code;
-        try {
-            code = co_await std::move(sharing);
-        } catch (...) {
-            // onShareProject reports its failures itself.
-        }
-        if (self)
-            emit self->shareFinished(code);
-    }(QPointer<OptionsBottomSheetController>(this), onShareProject(QPointer<BaseController>(pageState)));
+    startDetached(this, shareAndTell(QPointer<BaseController>(pageState)), lcController(),
+                  QStringLiteral("shareProject"));
+}
+
+QCoro::Task<void> OptionsBottomSheetController::shareAndTell(QPointer<BaseController> pageState)
+{
+    QPointer<OptionsBottomSheetController> self(this);
+    QString code;
+    try {
+        QCoro::Task<QString> sharing = onShareProject(pageState);
+        code = co_await std::move(sharing);
+    } catch (...) {
+        // onShareProject reports its failures itself.
+    }
+    if (self)
+        emit self->shareFinished(code);
 }
 
 } // namespace velanto

@@ -14,6 +14,7 @@
 
 namespace velanto {
 
+class BoxStore;
 class Router;
 class SettingsContract;
 
@@ -35,8 +36,11 @@ public:
     static inline const QString kOwner = QStringLiteral("OptionsBottomSheetController");
     static inline const QString kUploadError = QStringLiteral("Erro ao fazer upload do arquivo, tente novamente");
 
-    OptionsBottomSheetController(SettingsContract *settings, Router *router, DeploymentSettings deployment,
-                                 HttpClient http = HttpClient(), QObject *parent = nullptr);
+    // `boxes`: where the shared file is written (the application box is
+    // reopened there afterwards).
+    OptionsBottomSheetController(SettingsContract *settings, BoxStore *boxes, Router *router,
+                                 DeploymentSettings deployment, HttpClient http = HttpClient(),
+                                 QObject *parent = nullptr);
 
     QString password() const { return m_password.value(); }
     QString errorMessage() const { return m_errorMessage.value(); }
@@ -75,7 +79,10 @@ signals:
     void shareFinished(const QString &code);
 
 private:
+    QCoro::Task<void> shareAndTell(QPointer<BaseController> pageState);
+
     SettingsContract *m_settings;
+    BoxStore *m_boxes;
     Router *m_router;
     DeploymentSettings m_deployment;
     HttpClient m_http;

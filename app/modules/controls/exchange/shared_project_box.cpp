@@ -19,14 +19,14 @@ namespace {
 // Closes the exchange box if it is open and opens the application box again.
 // A failure to close the exchange box is only logged: the application box
 // matters more, and a failed open of its own would tell.
-QCoro::Task<void> reopenAppBox(SettingsContract &settings)
+QCoro::Task<void> reopenAppBox(BoxStore &store, SettingsContract &settings)
 {
     try {
-        co_await BoxUtils::closeBoxTmp();
+        co_await BoxUtils::closeBoxTmp(store);
     } catch (const std::exception &e) {
         qCWarning(lcBox).noquote() << "Cannot close the exchange box:" << e.what();
     }
-    BoxPtr box = co_await BoxUtils::loadBox();
+    BoxPtr box = co_await BoxUtils::loadBox(store);
     settings.updateReference(std::move(box));
 }
 
@@ -97,34 +97,34 @@ bool remove()
     return !QFile::exists(filePath()) || QFile::remove(filePath());
 }
 
-QCoro::Task<QByteArray> write(SettingsContract &settings, ProjectModel project)
+QCoro::Task<QByteArray> write(BoxStore &store, SettingsContract &settings, ProjectModel project)
 {
     std::exception_ptr failure;
     try {
-        co_await BoxUtils::closeBox();
+        co_await BoxUtils::closeBox(store);
         removeLeftovers();
-        BoxPtr shared = co_await BoxUtils::loadBoxTmp();
+        BoxPtr shared = co_await BoxUtils::loadBoxTmp(store);
         co_await shared->put(BoxSettings::kProjects, onlyProject(project));
     } catch (...) {
         failure = std::current_exception();
     }
     // Awaited outside the handler: a coroutine cannot wait inside one.
-    co_await reopenAppBox(settings);
+    co_await reopenAppBox(store, settings);
     if (failure)
         std::rethrow_exception(failure);
     co_return readFile();
 }
 
-QCoro::Task<ProjectModel> read(SettingsContract &settings, QByteArray bytes)
+QCoro::Task<ProjectModel> read(BoxStore &store, SettingsContract &settings, QByteArray bytes)
 {
     std::exception_ptr failure;
     ProjectModel project;
     try {
-        co_await BoxUtils::closeBox();
+        co_await BoxUtils::closeBox(store);
         replaceFile(bytes);
         BoxPtr shared;
         try {
-            shared = co_await BoxUtils::loadBoxTmp();
+            shared = co_await BoxUtils::loadBoxTmp(store);
         } catch (...) {
             notABoxFile(std::current_exception());
         }
@@ -132,7 +132,7 @@ QCoro::Task<ProjectModel> read(SettingsContract &settings, QByteArray bytes)
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await reopenAppBox(settings);
+    co_await reopenAppBox(store, settings);
     if (failure)
         std::rethrow_exception(failure);
     co_return project;

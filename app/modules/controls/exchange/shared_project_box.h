@@ -9,6 +9,7 @@
 
 namespace velanto {
 
+class BoxStore;
 class SettingsContract;
 
 // The exchange box "project_shared": the file that carries one project between
@@ -24,12 +25,12 @@ QString filePath();
 // A new exchange box file holding "projects" = [project]; returns its bytes.
 // An earlier file (a share that got no answer, a refused import) is replaced,
 // so the upload carries exactly this project.
-QCoro::Task<QByteArray> write(SettingsContract &settings, ProjectModel project);
+QCoro::Task<QByteArray> write(BoxStore &store, SettingsContract &settings, ProjectModel project);
 
 // Replaces the exchange box file with `bytes` and returns the first project of
 // its "projects" entry. Fails, with a message for the user, when the bytes are
 // not a box file or the entry is not a non-empty list of projects.
-QCoro::Task<ProjectModel> read(SettingsContract &settings, QByteArray bytes);
+QCoro::Task<ProjectModel> read(BoxStore &store, SettingsContract &settings, QByteArray bytes);
 
 // Deletes the exchange box file; false when it could not be deleted.
 bool remove();

@@ -240,7 +240,7 @@ QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitU
         if (awaitUpdate)
             co_await self->_updateSignals(allDevices);
         else
-            settle(self->_updateSignals(allDevices), lcController(), QStringLiteral("_updateSignals"));
+            startDetached(self, self->_updateSignals(allDevices), lcController(), QStringLiteral("_updateSignals"));
     });
 }
 
@@ -428,14 +428,18 @@ void HomePageController::followPageVisibility(bool fullyVisible)
         closeConnections();
         return;
     }
-    // Detached on purpose; it checks the controller after every wait.
-    [](QPointer<HomePageController> self) -> QCoro::Task<void> {
-        QCoro::Task<bool> opening = openConnectionsOrLog(self);
-        if (!co_await std::move(opening))
-            co_return;
-        settle(self->syncLocalData(false, true), lcController(), QStringLiteral("syncLocalData"));
-        self->setPageVisible(true);
-    }(QPointer<HomePageController>(this));
+    startDetached(this, openSyncAndShow(), lcController(), QStringLiteral("followPageVisibility"));
+}
+
+QCoro::Task<void> HomePageController::openSyncAndShow()
+{
+    QPointer<HomePageController> self(this);
+    QCoro::Task<bool> opening = openConnectionsOrLog(self);
+    if (!co_await std::move(opening))
+        co_return;
+    // The page counts as shown once its connections are open; the sync goes on by itself.
+    startDetached(self, self->syncLocalData(false, true), lcController(), QStringLiteral("syncLocalData"));
+    self->setPageVisible(true);
 }
 
 QCoro::Task<bool> HomePageController::openConnectionsOrLog(QPointer<HomePageController> self)

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
 
 #include <functional>
@@ -14,6 +13,7 @@
 
 #include "core/interactor/controllers/base_controller.h"
 #include "core/interactor/controllers/socket_mixin.h"
+#include "core/models/connection_table.h"
 #include "core/models/project_model.h"
 #include "core/models/record_list_model.h"
 #include "core/utils/debouncer.h"
@@ -29,8 +29,8 @@ class SettingsContract;
 //
 // QML calls the plain operations by their own names; none of them throws (a
 // failure is logged and, where the user must see it, recorded in the page
-// state). Operations that wait have a `qml…` entry point that returns a QmlTask
-// (its result is the operation's result, or undefined after a failure).
+// state). Operations that wait run detached when a screen asks for them: the
+// screen holds no continuation.
 //
 // Screens show the lists through the list models (`zoneList`, …), which
 // change row by row; the QList properties are the same values for C++.
@@ -118,6 +118,11 @@ public:
     QBindable<bool> bindableHomePageVisible() { return &m_homePageVisible; }
     QBindable<QList<EqualizerModel>> bindablePresets() { return &m_presets; }
 
+    // The listening connection of each device of the project, keyed by device
+    // address; operated on with SocketConnectionExt.
+    ConnectionTable &connections() { return m_connections; }
+    const ConnectionTable &connections() const { return m_connections; }
+
     // --- project, connections and data sync
     QCoro::Task<void> openSocketConnections();
     Q_INVOKABLE void closeConnections();
@@ -171,13 +176,8 @@ public:
     // A band slider: the band with the slider's level.
     Q_INVOKABLE void setBandLevel(const velanto::Frequency &band, int level);
 
-    // --- QML entry points
-    Q_INVOKABLE QCoro::QmlTask qmlOpenSocketConnections();
-    Q_INVOKABLE QCoro::QmlTask qmlSyncLocalData(bool allDevices = false, bool awaitUpdate = true);
+    // Asks for the current zone's equaliser; a failure is only logged.
     Q_INVOKABLE void qmlGetEqualizer();
-    Q_INVOKABLE QCoro::QmlTask qmlSetEqualizer(const velanto::EqualizerModel &preset);
-    Q_INVOKABLE QCoro::QmlTask qmlOnConfirmDisableAllZones();
-    Q_INVOKABLE QCoro::QmlTask qmlOnFactoryRestore();
 
     // --- internal steps, named as the other controllers name theirs
     ProjectModel _getLastProject();
@@ -235,6 +235,10 @@ private:
     // Opens the connections of the project for a detached sequence; a failure
     // is only logged and the sequence goes on. False once the controller is gone.
     static QCoro::Task<bool> openConnectionsOrLog(QPointer<HomePageController> self);
+    // The detached sequences behind reopenConnections and restoreFactoryDefaults.
+    QCoro::Task<void> reopenAndSync();
+    QCoro::Task<void> openSyncAndShow();
+    QCoro::Task<void> restoreAndTell();
 
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_searchIsVisible, &HomePageController::searchIsVisibleChanged)
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QString, m_searchText, &HomePageController::searchTextChanged)
@@ -259,6 +263,7 @@ private:
 
     SettingsContract *m_settings;
     QPointer<Router> m_router;
+    ConnectionTable m_connections;
     Debouncer m_debouncer;
     // What _getLastProject gives while nothing is stored: always the same record,
     // so that asking again changes nothing and notifies nobody.

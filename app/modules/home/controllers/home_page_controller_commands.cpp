@@ -51,7 +51,8 @@ void HomePageController::_debounceSendCommand(const QString &line, const QString
             try {
                 Ext::send(self->connections(), line, {}, macAddress);
             } catch (...) {
-                self->_commandFailed(line, macAddress, failureText(std::current_exception()), onError);
+                startDetached(self, self->_commandFailed(line, macAddress, failureText(std::current_exception()), onError),
+                              lcController(), QStringLiteral("_commandFailed"));
             }
         });
     };
@@ -195,7 +196,8 @@ void HomePageController::setFrequency(const Frequency &band)
         } catch (...) {
             // The band cannot reach the device either: show the failure and
             // restore, as for the band line itself.
-            _commandFailed(line, mac, failureText(std::current_exception()), undo);
+            startDetached(this, _commandFailed(line, mac, failureText(std::current_exception()), undo), lcController(),
+                          QStringLiteral("_commandFailed"));
             return;
         }
         _debounceSendCommand(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), mac, undo);
@@ -231,7 +233,7 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
             qCCritical(lcController).noquote() << "Erro ao configurar equalizador --> " + failureText(failure);
             self->m_currentEqualizer.setValue(previousEqualizer);
             self->m_currentZone.setValue(zone);
-            settle(self->_updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
+            startDetached(self, self->_updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
             if (const auto device = self->_getDeviceInProject({}, mac))
                 self->m_currentDevice.setValue(*device);
             self->setError(AppException(kSendError));

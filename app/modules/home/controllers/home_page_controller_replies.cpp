@@ -78,14 +78,14 @@ void HomePageController::storeProject(const ProjectModel &project)
 
 void HomePageController::_handleSocketError(const QString &message, const QString &ip)
 {
-    _updateDevicesState();
+    startDetached(this, _updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
     const bool reportOnly = message.contains(QLatin1String("lock_error")) || message.contains(QLatin1String("Timeout"));
     if (!reportOnly) {
         qCCritical(lcController).noquote() << "Socket Error --> " + message;
         if (const auto device = deviceWithIp(ip))
             m_currentDevice.setValue(*device);
         setError(AppException(QStringLiteral("Erro ao enviar comando")));
-        _restartConnection(ip);
+        startDetached(this, _restartConnection(ip), lcController(), QStringLiteral("_restartConnection ") + ip);
         return;
     }
     if (const auto device = deviceWithIp(ip))

@@ -28,47 +28,46 @@ void HomePageController::openEditZones()
 
 void HomePageController::reopenConnections()
 {
-    [](QPointer<HomePageController> self) -> QCoro::Task<void> {
-        QCoro::Task<bool> opening = openConnectionsOrLog(self);
-        if (!co_await std::move(opening))
-            co_return;
-        try {
-            QCoro::Task<void> sync = self->syncLocalData(true, true);
-            co_await std::move(sync);
-        } catch (...) {
-            qCDebug(lcController).noquote() << "[DBG] syncLocalData --> " + failureText(std::current_exception());
-        }
-    }(QPointer<HomePageController>(this));
+    startDetached(this, reopenAndSync(), lcController(), QStringLiteral("reopenConnections"));
+}
+
+QCoro::Task<void> HomePageController::reopenAndSync()
+{
+    QPointer<HomePageController> self(this);
+    QCoro::Task<bool> opening = openConnectionsOrLog(self);
+    if (!co_await std::move(opening))
+        co_return;
+    QCoro::Task<void> sync = self->syncLocalData(true, true);
+    co_await std::move(sync);
 }
 
 void HomePageController::restoreFactoryDefaults()
 {
-    [](QPointer<HomePageController> self) -> QCoro::Task<void> {
-        bool restored = false;
-        try {
-            QCoro::Task<bool> restore = self->onFactoryRestore();
-            restored = co_await std::move(restore);
-        } catch (...) {
-            qCDebug(lcController).noquote() << "[DBG] onFactoryRestore --> " + failureText(std::current_exception());
-        }
-        if (self && restored)
-            emit self->factoryRestored();
-    }(QPointer<HomePageController>(this));
+    startDetached(this, restoreAndTell(), lcController(), QStringLiteral("onFactoryRestore"));
+}
+
+QCoro::Task<void> HomePageController::restoreAndTell()
+{
+    QPointer<HomePageController> self(this);
+    QCoro::Task<bool> restore = onFactoryRestore();
+    const bool restored = co_await std::move(restore);
+    if (self && restored)
+        emit self->factoryRestored();
 }
 
 void HomePageController::resync(bool awaitUpdate)
 {
-    settle(syncLocalData(true, awaitUpdate), lcController(), QStringLiteral("syncLocalData"));
+    startDetached(this, syncLocalData(true, awaitUpdate), lcController(), QStringLiteral("syncLocalData"));
 }
 
 void HomePageController::choosePreset(const EqualizerModel &preset)
 {
-    settle(setEqualizer(preset), lcController(), QStringLiteral("setEqualizer"));
+    startDetached(this, setEqualizer(preset), lcController(), QStringLiteral("setEqualizer"));
 }
 
 void HomePageController::disableAllZones()
 {
-    settle(onConfirmDisableAllZones(), lcController(), QStringLiteral("onConfirmDisableAllZones"));
+    startDetached(this, onConfirmDisableAllZones(), lcController(), QStringLiteral("onConfirmDisableAllZones"));
 }
 
 void HomePageController::setBandLevel(const Frequency &band, int level)

@@ -10,9 +10,12 @@ Column {
 
     required property deviceModel device
     required property zoneModel zone
-    signal selected(channelModel channel, zoneModel zone, var channels)
+    // `device` holds the inputs under the names they have now.
+    signal selected(channelModel channel, zoneModel zone, deviceModel device)
 
     readonly property EditChannelsBottomSheetController controller: Controllers.editChannelsBottomSheet(root)
+    // The name fields exist only while editing.
+    readonly property list<channelModel> editedChannels: controller.isEditMode ? controller.device.channels : []
 
     width: parent ? parent.width : implicitWidth
     spacing: 12
@@ -46,7 +49,7 @@ Column {
         width: root.width
         spacing: 12
         Repeater {
-            model: root.controller.isEditMode ? root.controller.device.channels : []
+            model: root.editedChannels
             delegate: TextEditTile {
                 id: field
                 required property channelModel modelData
@@ -66,8 +69,13 @@ Column {
         objectName: "channelList"
         visible: !root.controller.isEditMode
         width: root.width
-        items: root.controller.device.channels
-        selectedItem: root.controller.zone.channel
-        onSelected: item => root.selected(item, root.controller.zone, root.controller.device.channels)
+        keys: Array.from(root.controller.device.channels, channel => channel.id)
+        labels: Array.from(root.controller.device.channels, channel => channel.label)
+        selectedKey: root.controller.zone.channel.id
+        onSelected: index => {
+            const device = root.controller.device
+            root.selected(device.channels[index], root.controller.zone, device)
+            BottomSheets.closeContaining(root)
+        }
     }
 }

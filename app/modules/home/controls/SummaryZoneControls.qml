@@ -28,7 +28,7 @@ Item {
         Accessible.onPressAction: opener.clicked()
         onClicked: row.openRequested(row.zone)
         background: Rectangle {
-            color: opener.pressed ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+            color: opener.pressed ? AppTheme.zoneRowPressedColor : "transparent"
             border.width: opener.visualFocus ? 1 : 0
             border.color: AppTheme.colors.primary
         }

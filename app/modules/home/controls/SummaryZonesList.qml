@@ -29,7 +29,7 @@ Item {
         model: root.zones
         delegate: SummaryZoneControls {
             id: zoneRow
-            required property var record
+            required property zoneModel record
             width: list.width
             zone: zoneRow.record
             controller: root.controller

@@ -33,7 +33,7 @@ Page {
                 objectName: "backButton"
                 iconName: "arrow_back"
                 accessibleName: "Voltar"
-                onClicked: Injector.router.pop()
+                onClicked: Shell.router.pop()
             }
             Label {
                 objectName: "pageTitle"
@@ -46,6 +46,7 @@ Page {
     }
 
     LoadingOverlay {
+        overlayController: Controllers.loadingOverlay(page)
         anchors.fill: parent
         controller: page.controller
 

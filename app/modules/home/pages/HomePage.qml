@@ -115,7 +115,7 @@ Page {
                 onClicked: page.openProjectSheet()
                 background: Rectangle {
                     radius: 8
-                    color: projectButton.pressed ? Qt.rgba(1, 1, 1, 0.12) : "transparent"
+                    color: projectButton.pressed ? AppTheme.appBarButtonPressedColor : "transparent"
                     border.width: projectButton.visualFocus ? 1 : 0
                     border.color: AppTheme.colors.primary
                 }
@@ -186,6 +186,7 @@ Page {
 
     LoadingOverlay {
         id: overlay
+        overlayController: Controllers.loadingOverlay(page)
         anchors.fill: parent
         controller: page.controller
         ip: page.controller.currentDevice.ip
@@ -334,11 +335,16 @@ Page {
     Component {
         id: projectSheet
         SelectableListView {
+            id: projectList
             title: "Projetos"
             titleIcon: "group"
-            items: page.controller.projects
-            selectedItem: page.controller.currentProject
-            onSelected: project => page.controller.setProject(project)
+            keys: Array.from(page.controller.projects, project => project.id)
+            labels: Array.from(page.controller.projects, project => project.label)
+            selectedKey: page.controller.currentProject.id
+            onSelected: index => {
+                page.controller.setProject(page.controller.projects[index])
+                BottomSheets.closeContaining(projectList)
+            }
         }
     }
     Component {
@@ -352,17 +358,22 @@ Page {
         EditChannelsBottomSheet {
             device: page.controller.currentDevice
             zone: page.inputSheetZone
-            onSelected: (channel, zone, channels) => page.controller.setCurrentChannel(channel, zone, channels)
+            onSelected: (channel, zone, device) => page.controller.setCurrentChannel(channel, zone, device.channels)
         }
     }
     Component {
         id: equalizerSheet
         SelectableListView {
+            id: presetList
             title: "Equalizadores"
             titleIcon: "equalizer"
-            items: page.controller.presets
-            selectedItem: page.controller.currentEqualizer
-            onSelected: preset => page.controller.choosePreset(preset)
+            keys: Array.from(page.controller.presets, preset => preset.name)
+            labels: Array.from(page.controller.presets, preset => preset.label)
+            selectedKey: page.controller.currentEqualizer.name
+            onSelected: index => {
+                page.controller.choosePreset(page.controller.presets[index])
+                BottomSheets.closeContaining(presetList)
+            }
         }
     }
     Component {

@@ -72,7 +72,7 @@ Column {
                 model: root.controller ? root.controller.networkDeviceList : null
                 delegate: ItemDelegate {
                     id: row
-                    required property var record
+                    required property networkDeviceModel record
                     objectName: "device_" + row.record.ip
                     width: rows.width
                     text: row.record.ip

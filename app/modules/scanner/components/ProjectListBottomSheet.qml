@@ -40,7 +40,7 @@ Column {
         model: root.controller ? root.controller.projectList : null
         delegate: ItemDelegate {
             id: row
-            required property var record
+            required property projectModel record
             objectName: "project_" + row.record.id
             width: root.width
             text: row.record.name

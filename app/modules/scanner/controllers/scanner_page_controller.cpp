@@ -49,11 +49,12 @@ ScannerPageController::~ScannerPageController()
     closeSocket();
 }
 
-void ScannerPageController::setDeviceTypeValue(int slot)
+void ScannerPageController::setDeviceTypeValue(Slot slot)
 {
-    if (slot < int(NetworkDeviceType::undefined) || slot > int(NetworkDeviceType::slave2))
-        slot = int(NetworkDeviceType::undefined);
-    setDeviceType(NetworkDeviceType(slot));
+    // QML may assign any number to an enumeration property.
+    if (slot < Undefined || slot > Slave2)
+        slot = Undefined;
+    setDeviceType(NetworkDeviceType(int(slot)));
 }
 
 QList<ProjectModel> ScannerPageController::storedProjects() const
@@ -146,7 +147,7 @@ void ScannerPageController::startUdpServer()
     m_wantsListening = true;
     if (m_isUdpListening.value() || m_binding)
         return;
-    settle(_bindUntilListening(), lcMonitor(), QStringLiteral("startUdpServer"));
+    startDetached(this, _bindUntilListening(), lcMonitor(), QStringLiteral("startUdpServer"));
 }
 
 QCoro::Task<void> ScannerPageController::_bindUntilListening()
@@ -242,7 +243,7 @@ void ScannerPageController::stopUdpServer(bool restartMonitor)
 void ScannerPageController::startDeviceMonitor()
 {
     if (m_monitor)
-        settle(m_monitor->startDeviceMonitor(kOwner, 8), lcMonitor(), QStringLiteral("startDeviceMonitor"));
+        startDetached(this, m_monitor->startDeviceMonitor(kOwner, 8), lcMonitor(), QStringLiteral("startDeviceMonitor"));
 }
 
 void ScannerPageController::setPageVisible(bool visible)
@@ -306,7 +307,7 @@ void ScannerPageController::dispose()
         // A project created here and left without devices is not kept.
         for (const ProjectModel &project : storedProjects())
             if (project.devices().isEmpty())
-                settle(m_settings->removeProject(project.id()), lcController(),
+                startDetached(this, m_settings->removeProject(project.id()), lcController(),
                        QStringLiteral("removeProject ") + project.id());
     });
     stopUdpServer(false);

@@ -43,8 +43,9 @@ class ScannerPageController : public velanto::BaseController, public SocketMixin
     Q_PROPERTY(QList<velanto::ProjectModel> projects READ projects NOTIFY projectsChanged BINDABLE bindableProjects)
     Q_PROPERTY(QList<velanto::NetworkDeviceModel> networkDevices READ networkDevices NOTIFY networkDevicesChanged
                    BINDABLE bindableNetworkDevices)
-    // A Slot value; QML names them ScannerPageController.Master …
-    Q_PROPERTY(int deviceType READ deviceTypeValue WRITE setDeviceTypeValue NOTIFY deviceTypeChanged)
+    // QML names the slots ScannerPageController.Master …
+    Q_PROPERTY(velanto::ScannerPageController::Slot deviceType READ deviceTypeValue WRITE setDeviceTypeValue
+                   NOTIFY deviceTypeChanged)
     Q_PROPERTY(QString projectName READ projectName WRITE setProjectName NOTIFY projectNameChanged
                    BINDABLE bindableProjectName)
     Q_PROPERTY(velanto::ProjectModel currentProject READ currentProject NOTIFY currentProjectChanged
@@ -126,8 +127,8 @@ public:
     QBindable<bool> bindableIsProjectNameValid() { return &m_isProjectNameValid; }
 
     void setDeviceType(NetworkDeviceType type) { m_deviceType.setValue(type); }
-    int deviceTypeValue() const { return int(deviceType()); }
-    void setDeviceTypeValue(int slot);
+    Slot deviceTypeValue() const { return Slot(int(deviceType())); }
+    void setDeviceTypeValue(Slot slot);
     void setProjectName(const QString &name) { m_projectName.setValue(name); }
 
     // --- operations

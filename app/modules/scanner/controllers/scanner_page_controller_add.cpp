@@ -58,7 +58,7 @@ QList<ChannelModel> linkedInputs(const ProjectModel &project, const DeviceModel 
 
 void ScannerPageController::qmlOnConfirmAddDevice(const NetworkDeviceModel &device)
 {
-    settle(onConfirmAddDevice(device), lcController(), QStringLiteral("onConfirmAddDevice"));
+    startDetached(this, onConfirmAddDevice(device), lcController(), QStringLiteral("onConfirmAddDevice"));
 }
 
 QCoro::Task<void> ScannerPageController::onConfirmAddDevice(NetworkDeviceModel device)
@@ -173,7 +173,7 @@ void ScannerPageController::_reloadWhenClosed(qsizetype depthWithPage)
             self->m_projects.setValue(self->storedProjects());
             co_await QCoro::sleepFor(kSettlePause);
         };
-        settle(run<void>(std::move(reload)), lcController(), QStringLiteral("onTapConfigDevice"));
+        startDetached(this, run<void>(std::move(reload)), lcController(), QStringLiteral("onTapConfigDevice"));
     });
 }
 

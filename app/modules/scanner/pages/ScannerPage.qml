@@ -116,7 +116,7 @@ Page {
             objectName: "back"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            visible: Injector.router.stack.length > 1
+            visible: Shell.router.stack.length > 1
             contentItem: AppIcon {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
@@ -124,8 +124,8 @@ Page {
             }
             focusPolicy: Qt.StrongFocus
             Accessible.name: "Voltar"
-            Accessible.onPressAction: Injector.router.pop()
-            onClicked: Injector.router.pop()
+            Accessible.onPressAction: Shell.router.pop()
+            onClicked: Shell.router.pop()
         }
         Label {
             anchors.centerIn: parent
@@ -136,6 +136,7 @@ Page {
     }
 
     LoadingOverlay {
+        overlayController: Controllers.loadingOverlay(page)
         anchors.fill: parent
         controller: page.controller
 
@@ -171,7 +172,7 @@ Page {
             model: page.controller.projectList
             delegate: ProjectListCard {
                 id: card
-                required property var record
+                required property projectModel record
                 width: projects.width
                 project: card.record
                 showOnline: true

@@ -11,7 +11,7 @@ AbstractButton {
     property bool showOnline
     signal tapped(deviceModel device)
 
-    readonly property bool isMaster: device.typeName === "master"
+    readonly property bool isMaster: device.type === Enums.DeviceType.master
 
     implicitWidth: 320
     implicitHeight: details.implicitHeight + 24

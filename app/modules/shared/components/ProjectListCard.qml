@@ -63,8 +63,8 @@ Rectangle {
                 onClicked: card.deleteRequested(card.project)
                 background: Rectangle {
                     radius: width / 2
-                    color: deleteButton.pressed ? Qt.rgba(0.5, 0.5, 0.5, 0.25)
-                                                : (deleteButton.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.12) : "transparent")
+                    color: deleteButton.pressed ? AppTheme.outlinedButtonPressedColor
+                                                : (deleteButton.hovered ? AppTheme.outlinedButtonHoverColor : "transparent")
                     border.width: deleteButton.visualFocus ? 2 : 1
                     border.color: deleteButton.visualFocus ? AppTheme.colors.primary : AppTheme.colors.outline
                 }
@@ -82,7 +82,7 @@ Rectangle {
             model: card.project.devices
             delegate: DeviceListTile {
                 id: deviceTile
-                required property var modelData
+                required property deviceModel modelData
                 width: column.width
                 device: deviceTile.modelData
                 showOnline: card.showOnline

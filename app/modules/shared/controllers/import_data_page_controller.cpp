@@ -14,9 +14,10 @@
 
 namespace velanto {
 
-ImportDataPageController::ImportDataPageController(SettingsContract *settings, QUrl shareBaseUrl, HttpClient http,
-                                                   QObject *parent)
-    : BaseController(PageState::initial(), parent), m_settings(settings), m_shareBaseUrl(std::move(shareBaseUrl)),
+ImportDataPageController::ImportDataPageController(SettingsContract *settings, BoxStore *boxes, QUrl shareBaseUrl,
+                                                   HttpClient http, QObject *parent)
+    : BaseController(PageState::initial(), parent), m_settings(settings), m_boxes(boxes),
+      m_shareBaseUrl(std::move(shareBaseUrl)),
       m_http(http)
 {
     registerReactions(kOwner, {react([this] { m_isValidProjectId.setValue(m_code.value().size() == kCodeLength); },
@@ -68,7 +69,7 @@ void ImportDataPageController::_start(QCoro::Task<void> import)
 {
     // _import records every failure in the page state; this only logs what
     // could still escape it.
-    settle(std::move(import), lcController(), QStringLiteral("Import"));
+    startDetached(this, std::move(import), lcController(), QStringLiteral("Import"));
 }
 
 void ImportDataPageController::dispose()
@@ -100,6 +101,7 @@ QCoro::Task<void> ImportDataPageController::_import(QString code)
     m_importing = true;
     QPointer<ImportDataPageController> self(this);
     SettingsContract *settings = m_settings;
+    BoxStore *boxes = m_boxes;
 
     std::exception_ptr failure;
     try {
@@ -118,7 +120,7 @@ QCoro::Task<void> ImportDataPageController::_import(QString code)
         QList<ProjectModel> projects = settings->projects();
         // Runs to its end even when the page goes meanwhile: the store is
         // open again afterwards in every case.
-        ProjectModel imported = co_await SharedProjectBox::read(*settings, std::move(response.body));
+        ProjectModel imported = co_await SharedProjectBox::read(*boxes, *settings, std::move(response.body));
         const bool duplicate = std::any_of(projects.cbegin(), projects.cend(),
                                            [&](const ProjectModel &p) { return p.id() == imported.id(); });
         if (duplicate) {

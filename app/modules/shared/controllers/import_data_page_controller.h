@@ -12,6 +12,7 @@
 
 namespace velanto {
 
+class BoxStore;
 class SettingsContract;
 
 // Imports a shared project by its share code; one per import page. Failures
@@ -29,8 +30,10 @@ public:
 
     // `shareBaseUrl`: the shared-file storage; a code is fetched from it
     // followed by the full share code.
-    ImportDataPageController(SettingsContract *settings, QUrl shareBaseUrl, HttpClient http = HttpClient(),
-                             QObject *parent = nullptr);
+    // `boxes`: where the downloaded file is read (the application box is
+    // reopened there afterwards).
+    ImportDataPageController(SettingsContract *settings, BoxStore *boxes, QUrl shareBaseUrl,
+                             HttpClient http = HttpClient(), QObject *parent = nullptr);
 
     QString code() const { return m_code.value(); }
     bool isValidProjectId() const { return m_isValidProjectId.value(); }
@@ -61,6 +64,7 @@ private:
     void _start(QCoro::Task<void> import);
 
     SettingsContract *m_settings;
+    BoxStore *m_boxes;
     QUrl m_shareBaseUrl;
     HttpClient m_http;
     bool m_importing = false;

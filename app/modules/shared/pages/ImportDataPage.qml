@@ -25,7 +25,7 @@ Page {
             if (!page.controller.state.isSuccess)
                 return
             Toasts.showSuccess("Sucesso!", "Todos os dados foram importados com sucesso", 5000)
-            Injector.router.pop()
+            Shell.router.pop()
         }
     }
 
@@ -37,7 +37,7 @@ Page {
                 objectName: "backButton"
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: "Voltar"
-                onClicked: Injector.router.pop()
+                onClicked: Shell.router.pop()
                 contentItem: AppIcon { name: "arrow_back"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
             Label {
@@ -51,6 +51,7 @@ Page {
     }
 
     LoadingOverlay {
+        overlayController: Controllers.loadingOverlay(page)
         anchors.fill: parent
         controller: page.controller
 

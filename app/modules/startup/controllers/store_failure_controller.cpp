@@ -8,11 +8,12 @@
 #include "core/interactor/utils/box_utils.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
+#include "core/utils/task_failure.h"
 
 namespace velanto {
 
-StoreFailureController::StoreFailureController(const QString &reason, QObject *parent)
-    : BaseController(PageState::initial(), parent), m_reason(reason)
+StoreFailureController::StoreFailureController(const QString &reason, BoxStore *boxes, QObject *parent)
+    : BaseController(PageState::initial(), parent), m_boxes(boxes), m_reason(reason)
 {
 }
 
@@ -31,7 +32,7 @@ void StoreFailureController::keepAsideAndStartEmpty()
 {
     if (state().isLoading() || m_box)
         return;
-    _keepAside();
+    startDetached(this, _keepAside(), lcApp(), QStringLiteral("keepAsideAndStartEmpty"));
 }
 
 void StoreFailureController::quit()
@@ -44,8 +45,9 @@ QCoro::Task<void> StoreFailureController::_keepAside()
     QPointer<StoreFailureController> self(this);
     std::exception_ptr failure;
     try {
+        BoxStore *boxes = m_boxes;
         auto work = run<BoxUtils::KeptAside>(
-            [] { return BoxUtils::keepDamagedAsideAndLoad(QDateTime::currentDateTime()); });
+            [boxes] { return BoxUtils::keepDamagedAsideAndLoad(*boxes, QDateTime::currentDateTime()); });
         BoxUtils::KeptAside kept = co_await std::move(work);
         if (!self)
             co_return;

@@ -11,6 +11,8 @@
 
 namespace velanto {
 
+class BoxStore;
+
 // Behind the page shown instead of the shell when the application box cannot
 // be opened: the reason, and the two ways on. Keeping the damaged file aside
 // starts over with an empty box; the start-up then goes on as usual.
@@ -21,7 +23,8 @@ class StoreFailureController : public velanto::BaseController {
     // The failure's message, without "Exception: ".
     Q_PROPERTY(QString reason READ reason NOTIFY reasonChanged)
 public:
-    explicit StoreFailureController(const QString &reason, QObject *parent = nullptr);
+    // `boxes`: the store whose application box could not be opened.
+    StoreFailureController(const QString &reason, BoxStore *boxes, QObject *parent = nullptr);
 
     QString reason() const { return m_reason; }
     // The box opened by keepAsideAndStartEmpty, once storeOpened was emitted.
@@ -47,6 +50,7 @@ private:
     QCoro::Task<void> _keepAside();
     void setReason(const QString &reason);
 
+    BoxStore *m_boxes;
     QString m_reason;
     BoxPtr m_box;
     QString m_keptAs;

@@ -19,13 +19,13 @@ Page {
             fillMode: Image.PreserveAspectFit
         }
         Space { n: 24 }
-        BusyIndicator {
+        Spinner {
             anchors.horizontalCenter: parent.horizontalCenter
             running: true
         }
     }
 
-    StartupNavigation { id: navigation }
+    readonly property StartupNavigation navigation: Controllers.startupNavigation(page)
 
-    Component.onCompleted: navigation.start()
+    Component.onCompleted: if (navigation) navigation.start()
 }

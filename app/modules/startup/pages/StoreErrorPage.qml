@@ -92,7 +92,7 @@ Page {
             Accessible.name: text
             onClicked: page.controller.quit()
         }
-        BusyIndicator {
+        Spinner {
             Layout.alignment: Qt.AlignHCenter
             running: page.working
             visible: running

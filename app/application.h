@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+#include "core/platform/injector.h"
+
+class QQmlEngine;
+
+namespace velanto {
+
+class BoxStore;
+class Router;
+class SettingsContract;
+class Toasts;
+
+// Everything the program is made of, built in one place. The constructor makes
+// what exists before the store is open (the box store with the stored layouts,
+// the router, the toast layer); `compose` adds the settings store over the
+// opened box and every controller, and builds the device monitor. Screens see
+// it through the QML engines it is attached to, never through a global.
+class Application : public QObject {
+    Q_OBJECT
+public:
+    explicit Application(QObject *parent = nullptr);
+    ~Application() override;
+
+    BoxStore &boxStore() { return *m_boxStore; }
+    Router *router() const { return m_router; }
+    Toasts *toasts() const { return m_toasts; }
+    // The controllers' lifetimes: singletons, lazy singletons and factories.
+    Injector &controllers() { return m_registry; }
+
+    // The composition root: `buildSettings` is called once, at the first
+    // controller that needs the store.
+    void compose(std::function<SettingsContract *()> buildSettings);
+    bool isComposed() const { return m_registry.isCommitted(); }
+
+    // Lets the screens of `engine` reach this application's controllers,
+    // router and toasts.
+    void attachTo(QQmlEngine *engine);
+    static Application *of(QQmlEngine *engine);
+
+private:
+    std::unique_ptr<BoxStore> m_boxStore;
+    Router *m_router;
+    Toasts *m_toasts;
+    Injector m_registry;
+};
+
+} // namespace velanto
