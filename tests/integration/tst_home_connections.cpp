@@ -223,9 +223,13 @@ private slots:
     void probeKeepsRepliesAppliedMeanwhile()
     {
         QVERIFY(f->start(kBase));
-        auto probe = c()._updateDevicesState();
-        c()._handleAsyncResponse("qz_vol_set," + f->mac(2) + ",Z3,61\r\n");
+        test::awaitTask(c().openSocketConnections());
+        // A read of every device probes them first; the change arrives on the
+        // listening connection while the probe still waits for its devices.
+        auto probe = c().syncLocalData(true, false);
+        f->devices[2].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z3"), QStringLiteral("61")});
         test::awaitTask(std::move(probe));
+        QTRY_COMPARE_WITH_TIMEOUT(f->liveZone(2, QStringLiteral("Z3"))->volume(), 61, kWait);
         QCOMPARE(f->liveZone(2, QStringLiteral("Z3"))->volume(), 61);
         QCOMPARE(HomeFixture::zoneOf(f->storedProject(), 2, QStringLiteral("Z3"))->volume(), 61);
     }

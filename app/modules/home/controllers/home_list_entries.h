@@ -6,6 +6,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "core/models/device_model.h"
+#include "core/models/project_model.h"
 
 namespace velanto {
 
@@ -64,6 +65,13 @@ private:
 // and `currentZoneId` name the entry that is in use.
 QList<ZoneSheetEntry> zoneSheetEntries(const QList<DeviceModel> &devices, const QString &currentSerial,
                                        const QString &currentZoneId);
+
+// Every device's grouped zone list, in device order: the zones the home page lists.
+QList<ZoneModel> projectZones(const ProjectModel &project);
+// The zones whose name, in capitals, contains `search` (typed in capitals).
+QList<ZoneModel> zonesMatching(const QList<ZoneModel> &zones, const QString &search);
+// What tells two zones of a project apart: device and zone identifier.
+QString zoneKey(const ZoneModel &zone);
 
 } // namespace velanto
 

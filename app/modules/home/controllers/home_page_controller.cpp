@@ -29,16 +29,22 @@ QString boolText(bool value)
 } // namespace
 
 HomePageController::HomePageController(SettingsContract *settings, Router *router, QObject *parent)
-    : BaseController(PageState::initial(), parent), SocketMixin(this), m_settings(settings), m_router(router),
-      m_debouncer(200, this),
-      m_zoneList(RecordListModel::of<ZoneModel>(&HomePageController::zoneKey, this)),
-      m_filteredZoneList(RecordListModel::of<ZoneModel>(&HomePageController::zoneKey, this)),
-      m_projectList(RecordListModel::of<ProjectModel>([](const ProjectModel &p) { return p.id(); }, this)),
-      m_presetList(RecordListModel::of<EqualizerModel>([](const EqualizerModel &e) { return e.name(); }, this)),
-      m_zoneSheetList(RecordListModel::of<ZoneSheetEntry>(&ZoneSheetEntry::key, this))
+    : BaseController(PageState::initial(), parent), m_settings(settings), m_router(router), m_lists(this),
+      // A socket's last events may come after the controller has gone.
+      m_connections(
+          this,
+          [self = QPointer<HomePageController>(this)](const QString &text) {
+              if (self)
+                  guarded("_handleAsyncResponse", [&] { self->_handleAsyncResponse(text); });
+          },
+          [self = QPointer<HomePageController>(this)](const QString &message, const QString &ip) {
+              if (self)
+                  guarded("_handleSocketError", [&] { self->_handleSocketError(message, ip); });
+          }),
+      m_commands(m_connections, this,
+                 [this](QString line, QString mac, QString failure) { return _commandFailed(line, mac, failure); })
 {
     m_presets.setValue(equalizerPresets());
-    setExchangeInProgress(false);
 
     m_currentProject.setValue(_getLastProject());
     m_expandedViewMode.setValue(m_settings->expandedViewMode());
@@ -58,7 +64,7 @@ HomePageController::~HomePageController()
 {
     // The reactions read the observables below; detach them first.
     baseDispose(kOwner);
-    Ext::cancelAll(connections());
+    m_connections.closeAll();
 }
 
 void HomePageController::registerOwnReactions()
@@ -97,35 +103,16 @@ void HomePageController::registerOwnReactions()
     reactions << react(
         [this] {
             const ProjectModel project = m_currentProject.value();
-            QList<ZoneModel> zones;
-            for (const DeviceModel &device : project.devices())
-                zones += ZoneListExt::grouped(device.zones(), device.groups());
-            m_projectZones.setValue(zones);
+            m_projectZones.setValue(velanto::projectZones(project));
             reportWrite(m_settings->setLastProjectId(project.id()));
         },
         bindableCurrentProject());
     reactions << react(
-        [this] {
-            const QString search = m_searchText.value();
-            QList<ZoneModel> filtered;
-            for (const ZoneModel &zone : m_projectZones.value())
-                if (zone.name().toUpper().contains(search))
-                    filtered.append(zone);
-            m_projectZonesFiltered.setValue(filtered);
-        },
+        [this] { m_projectZonesFiltered.setValue(zonesMatching(m_projectZones.value(), m_searchText.value())); },
         bindableProjectZones(), bindableSearchText());
-    reactions << react([this] { m_zoneList->setRecords(m_projectZones.value()); }, bindableProjectZones());
-    reactions << react([this] { m_filteredZoneList->setRecords(m_projectZonesFiltered.value()); },
-                       bindableProjectZonesFiltered());
-    reactions << react([this] { m_projectList->setRecords(m_projects.value()); }, bindableProjects());
-    reactions << react([this] { m_presetList->setRecords(m_presets.value()); }, bindablePresets());
-    reactions << react(
-        [this] {
-            m_zoneSheetList->setRecords(zoneSheetEntries(m_currentProject.value().devices(),
-                                                         m_currentDevice.value().serialNumber(),
-                                                         m_currentZone.value().id()));
-        },
-        bindableCurrentProject(), bindableCurrentDevice(), bindableCurrentZone());
+    reactions << m_lists.follow({bindableProjectZones(), bindableProjectZonesFiltered(), bindableProjects(),
+                                 bindablePresets(), bindableCurrentProject(), bindableCurrentDevice(),
+                                 bindableCurrentZone()});
     registerReactions(kOwner, reactions);
 }
 
@@ -146,79 +133,17 @@ QCoro::Task<void> HomePageController::openSocketConnections()
 {
     QPointer<HomePageController> self(this);
     m_currentProject.setValue(_getLastProject());
-    const QList<DeviceModel> devices = m_currentProject.value().devices();
-    for (const DeviceModel &device : devices) {
-        const QString ip = device.ip();
-        std::exception_ptr failure;
-        try {
-            const SocketConnection *existing = connections().find(ip);
-            if (existing && existing->isListening) {
-                qCDebug(lcController).noquote() << "[DBG] Ignoring open socket to [" + ip + "]";
-                continue;
-            }
-            if (!existing) {
-                QTcpSocket *socket = co_await initSocket(ip);
-                if (!self)
-                    co_return;
-                if (connections().contains(ip)) {
-                    // Another opening got there first while we waited: one connection per device.
-                    SocketExtensions::destroySocket(socket);
-                    continue;
-                }
-                qCDebug(lcController).noquote() << "[DBG] Socket open on address [" + ip + "]";
-                connections().insert(SocketConnection::create(ip, device.macAddress(), socket));
-            } else {
-                co_await _restartConnection(ip);
-                if (!self)
-                    co_return;
-            }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        // The wait may have ended because the controller went away (its
-        // sockets are its children): then nothing of it may be touched.
-        if (!self)
-            co_return;
-        if (failure) {
-            qCDebug(lcController).noquote() << "[DBG] Error to open socket on [" + ip + "]";
-            if (const auto same = _getDeviceInProject({}, device.macAddress()))
-                m_currentDevice.setValue(*same);
-            setError(AppException(QStringLiteral("Erro ao abrir conexão com o Orvana")));
-        }
-    }
-    _listen(QString());
-}
-
-void HomePageController::_listen(const QString &ip, std::function<void()> errorCalback)
-{
-    QPointer<HomePageController> self(this);
-    auto onData = [self](const QString &text) {
-        if (self)
-            guarded("_handleAsyncResponse", [&] { self->_handleAsyncResponse(text); });
-    };
-    auto onError = [self, errorCalback](const QString &message, const QString &from) {
-        if (!self)
-            return;
-        guarded("_handleSocketError", [&] {
-            self->_handleSocketError(message, from);
-            if (errorCalback)
-                errorCalback();
-        });
-    };
-    if (ip.isEmpty())
-        Ext::listenAll(connections(), onData, onError);
-    else
-        Ext::listenTo(connections(), ip, onData, onError);
+    QCoro::Task<void> opening = m_connections.open(m_currentProject.value().devices(), [self](const DeviceModel &device) {
+        if (const auto same = self->_getDeviceInProject({}, device.macAddress()))
+            self->m_currentDevice.setValue(*same);
+        self->setError(AppException(QStringLiteral("Erro ao abrir conexão com o Orvana")));
+    });
+    co_await std::move(opening);
 }
 
 void HomePageController::closeConnections()
 {
-    guarded("closeConnections", [&] { Ext::cancelAll(connections()); });
-}
-
-QString HomePageController::zoneKey(const ZoneModel &zone)
-{
-    return zone.deviceSerial() + u'/' + zone.id();
+    guarded("closeConnections", [&] { m_connections.closeAll(); });
 }
 
 QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitUpdate)
@@ -318,10 +243,10 @@ QCoro::Task<void> HomePageController::_runUpdateData(bool allDevices)
 void HomePageController::_getDeviceData(const DeviceModel &device)
 {
     const QString &mac = device.macAddress();
-    Ext::send(connections(), QzCmdBuilder::getPowerAll(mac), device.ip());
-    Ext::send(connections(), QzCmdBuilder::getChannelAll(mac), device.ip());
-    Ext::send(connections(), QzCmdBuilder::getVolumeAll(mac), device.ip());
-    Ext::send(connections(), QzCmdBuilder::getBalanceAll(mac), device.ip());
+    m_connections.send(QzCmdBuilder::getPowerAll(mac), device.ip());
+    m_connections.send(QzCmdBuilder::getChannelAll(mac), device.ip());
+    m_connections.send(QzCmdBuilder::getVolumeAll(mac), device.ip());
+    m_connections.send(QzCmdBuilder::getBalanceAll(mac), device.ip());
     if (m_expandedViewMode.value())
         getEqualizer();
 }
@@ -329,8 +254,7 @@ void HomePageController::_getDeviceData(const DeviceModel &device)
 void HomePageController::getEqualizer()
 {
     const ZoneModel zone = m_currentZone.value();
-    Ext::send(connections(), QzCmdBuilder::getEqualizerAll(zone.deviceMacAddress(), zone), {},
-              zone.deviceMacAddress());
+    m_connections.send(QzCmdBuilder::getEqualizerAll(zone.deviceMacAddress(), zone), {}, zone.deviceMacAddress());
 }
 
 QCoro::Task<void> HomePageController::_updateDevicesState()
@@ -339,13 +263,7 @@ QCoro::Task<void> HomePageController::_updateDevicesState()
     m_currentProject.setValue(_getLastProject());
     const QList<DeviceModel> devices = m_currentProject.value().devices();
     for (const DeviceModel &device : devices) {
-        bool reachable = false;
-        try {
-            QTcpSocket *probe = co_await SocketExtensions::connectToDevice(device.ip(), port(), self);
-            SocketExtensions::destroySocket(probe);
-            reachable = true;
-        } catch (...) {
-        }
+        const bool reachable = co_await m_connections.answers(device.ip());
         if (!self)
             co_return;
         // The device as it is now: replies applied while the probe waited
@@ -388,7 +306,7 @@ void HomePageController::_setCurrentDeviceByMacAdress(const QString &mac)
                                     [&](const DeviceModel &d) { return d.macAddress() == mac; });
     if (found == devices.cend())
         return;
-    if (mac == m_currentDevice.value().macAddress() && found->ip() == currentAddress())
+    if (mac == m_currentDevice.value().macAddress() && found->ip() == m_connections.currentAddress())
         return;
     m_currentDevice.setValue(*found);
 }
@@ -398,7 +316,7 @@ void HomePageController::setProject(const ProjectModel &project)
     if (project.id() == m_currentProject.value().id())
         return;
     guarded("setProject", [&] {
-        Ext::cancelAll(connections());
+        m_connections.closeAll();
         reportWrite(m_settings->setLastProjectId(project.id()));
         _update(PageState::success());
     });

@@ -12,11 +12,12 @@
 #include <optional>
 
 #include "core/interactor/controllers/base_controller.h"
-#include "core/interactor/controllers/socket_mixin.h"
 #include "core/models/connection_table.h"
 #include "core/models/project_model.h"
 #include "core/models/record_list_model.h"
-#include "core/utils/debouncer.h"
+#include "modules/home/controllers/home_connections.h"
+#include "modules/home/controllers/home_lists.h"
+#include "modules/home/controllers/zone_command_sender.h"
 
 namespace velanto {
 
@@ -24,8 +25,11 @@ class Router;
 class SettingsContract;
 
 // The controller behind the home page: the current project, the device and zone
-// in use, one listening connection per device of the project, every line the
-// devices send, and the zone commands. A lazy singleton that lives for the run.
+// in use, and what the user does with them. A lazy singleton that lives for the
+// run. Its parts each do one job: HomeConnections keeps one listening
+// connection per device of the project, ZoneCommandSender sends the zone
+// commands (bursts, undo), HomeLists keeps the lists the screens show; what
+// the devices send is applied here (home_page_controller_replies.cpp).
 //
 // QML calls the plain operations by their own names; none of them throws (a
 // failure is logged and, where the user must see it, recorded in the page
@@ -34,7 +38,7 @@ class SettingsContract;
 //
 // Screens show the lists through the list models (`zoneList`, …), which
 // change row by row; the QList properties are the same values for C++.
-class HomePageController : public velanto::BaseController, public SocketMixin {
+class HomePageController : public velanto::BaseController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The home controller is a singleton of the service registry")
@@ -96,11 +100,11 @@ public:
     bool hasFilteredZones() const { return m_hasFilteredZones.value(); }
     bool homePageVisible() const { return m_homePageVisible.value(); }
     QList<EqualizerModel> presets() const { return m_presets.value(); }
-    RecordListModel *zoneList() const { return m_zoneList; }
-    RecordListModel *filteredZoneList() const { return m_filteredZoneList; }
-    RecordListModel *projectList() const { return m_projectList; }
-    RecordListModel *presetList() const { return m_presetList; }
-    RecordListModel *zoneSheetList() const { return m_zoneSheetList; }
+    RecordListModel *zoneList() const { return m_lists.zones; }
+    RecordListModel *filteredZoneList() const { return m_lists.filteredZones; }
+    RecordListModel *projectList() const { return m_lists.projects; }
+    RecordListModel *presetList() const { return m_lists.presets; }
+    RecordListModel *zoneSheetList() const { return m_lists.zoneSheet; }
 
     QBindable<bool> bindableSearchIsVisible() { return &m_searchIsVisible; }
     QBindable<QString> bindableSearchText() { return &m_searchText; }
@@ -120,8 +124,10 @@ public:
 
     // The listening connection of each device of the project, keyed by device
     // address; operated on with SocketConnectionExt.
-    ConnectionTable &connections() { return m_connections; }
-    const ConnectionTable &connections() const { return m_connections; }
+    ConnectionTable &connections() { return m_connections.table(); }
+    const ConnectionTable &connections() const { return m_connections.table(); }
+    // The devices' command port the connections use.
+    quint16 port() const { return m_connections.port(); }
 
     // --- project, connections and data sync
     QCoro::Task<void> openSocketConnections();
@@ -179,30 +185,6 @@ public:
     // Asks for the current zone's equaliser; a failure is only logged.
     Q_INVOKABLE void qmlGetEqualizer();
 
-    // --- internal steps, named as the other controllers name theirs
-    ProjectModel _getLastProject();
-    QCoro::Task<void> _updateSignals(bool allDevices);
-    QCoro::Task<void> _runUpdateData(bool allDevices);
-    void _getDeviceData(const DeviceModel &device);
-    QCoro::Task<void> _updateDevicesState();
-    std::optional<DeviceModel> _getDeviceInProject(const QString &ip = {}, const QString &mac = {},
-                                                   std::optional<DeviceModel> orElse = std::nullopt) const;
-    void _setCurrentDeviceByMacAdress(const QString &mac);
-
-    // Applies what a device sent; throws for a line it cannot apply.
-    void _handleAsyncResponse(const QString &text);
-    void _updateZonesInProject(const QList<ZoneModel> &zones, std::optional<DeviceModel> device = std::nullopt);
-    void _updateCurrentZone(const ZoneModel &zone);
-    void _updateDeviceInProject(const DeviceModel &device);
-    void _handleSocketError(const QString &message, const QString &ip);
-    QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
-    QCoro::Task<void> _restartConnection(QString ip, std::function<void()> errorCalback = {});
-
-    // Undo of an optimistic change: the zone as it was, in the model and the store.
-    std::function<void()> _restoreZone(const ZoneModel &zone);
-    void _debounceSendCommand(const QString &line, const QString &macAddress, std::function<void()> onError,
-                              bool debounce = true);
-
 signals:
     void searchIsVisibleChanged();
     void searchTextChanged();
@@ -222,20 +204,40 @@ signals:
     void factoryRestored();
 
 private:
+    // --- internal steps, named as the other controllers name theirs
+    ProjectModel _getLastProject();
+    QCoro::Task<void> _updateSignals(bool allDevices);
+    QCoro::Task<void> _runUpdateData(bool allDevices);
+    void _getDeviceData(const DeviceModel &device);
+    // Probes every device of the project and stores which ones answer.
+    QCoro::Task<void> _updateDevicesState();
+    std::optional<DeviceModel> _getDeviceInProject(const QString &ip = {}, const QString &mac = {},
+                                                   std::optional<DeviceModel> orElse = std::nullopt) const;
+    void _setCurrentDeviceByMacAdress(const QString &mac);
+
+    // Applies what a device sent; throws for a line it cannot apply.
+    void _handleAsyncResponse(const QString &text);
+    void _updateZonesInProject(const QList<ZoneModel> &zones, std::optional<DeviceModel> device = std::nullopt);
+    void _updateCurrentZone(const ZoneModel &zone);
+    void _updateDeviceInProject(const DeviceModel &device);
+    void _handleSocketError(const QString &message, const QString &ip);
+    QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
+    // Undo of an optimistic change: the zone as it was, in the model and the store.
+    std::function<void()> _restoreZone(const ZoneModel &zone);
+    // What a zone command that could not be written sets off: the error shown,
+    // the devices probed, a broken connection reopened.
+    QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure);
+
     void registerOwnReactions();
     void applyVolume(int volume, std::optional<ZoneModel> zone);
-    // The failure path of a command line: log, show, probe and reconnect, undo.
-    QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure, std::function<void()> onError);
-    void _listen(const QString &ip, std::function<void()> errorCalback = {});
     std::optional<DeviceModel> deviceWithIp(const QString &ip) const;
     // The project becomes the current one and is stored; a failed write is
     // logged, and the next one writes the whole list again.
     void storeProject(const ProjectModel &project);
-    static QString zoneKey(const ZoneModel &zone);
     // Opens the connections of the project for a detached sequence; a failure
     // is only logged and the sequence goes on. False once the controller is gone.
     static QCoro::Task<bool> openConnectionsOrLog(QPointer<HomePageController> self);
-    // The detached sequences behind reopenConnections and restoreFactoryDefaults.
+    // The detached sequences behind the screens' operations.
     QCoro::Task<void> reopenAndSync();
     QCoro::Task<void> openSyncAndShow();
     QCoro::Task<void> restoreAndTell();
@@ -263,16 +265,12 @@ private:
 
     SettingsContract *m_settings;
     QPointer<Router> m_router;
-    ConnectionTable m_connections;
-    Debouncer m_debouncer;
     // What _getLastProject gives while nothing is stored: always the same record,
     // so that asking again changes nothing and notifies nobody.
     const ProjectModel m_noProject;
-    RecordListModel *m_zoneList;
-    RecordListModel *m_filteredZoneList;
-    RecordListModel *m_projectList;
-    RecordListModel *m_presetList;
-    RecordListModel *m_zoneSheetList;
+    HomeLists m_lists;
+    HomeConnections m_connections;
+    ZoneCommandSender m_commands;
 };
 
 } // namespace velanto

@@ -40,48 +40,14 @@ QCoro::Task<void> bandPause()
 
 } // namespace
 
-void HomePageController::_debounceSendCommand(const QString &line, const QString &macAddress,
-                                              std::function<void()> onError, bool debounce)
+QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAddress, QString failure)
 {
-    QPointer<HomePageController> self(this);
-    auto step = [self, line, macAddress, onError] {
-        if (!self)
-            return;
-        guarded("_debounceSendCommand", [&] {
-            try {
-                Ext::send(self->connections(), line, {}, macAddress);
-            } catch (...) {
-                startDetached(self, self->_commandFailed(line, macAddress, failureText(std::current_exception()), onError),
-                              lcController(), QStringLiteral("_commandFailed"));
-            }
-        });
-    };
-    if (debounce)
-        m_debouncer.call(step);
-    else
-        step();
-}
-
-QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAddress, QString failure,
-                                                     std::function<void()> onError)
-{
-    QPointer<HomePageController> self(this);
     qCCritical(lcController).noquote() << "Erro no comando [" + line + "] --> " + failure;
     if (const auto device = _getDeviceInProject({}, macAddress))
         m_currentDevice.setValue(*device);
     setError(AppException(kSendError));
-    try {
-        QCoro::Task<void> reconnect = _handleBadStateConnection(failure, onError);
-        co_await std::move(reconnect);
-    } catch (...) {
-        // A failed reconnection must not keep the local change alive: the
-        // device never got the command.
-        if (self)
-            qCCritical(lcController).noquote() << "Erro no comando [" + line + "] --> "
-                                                      + failureText(std::current_exception());
-    }
-    if (self && onError)
-        onError();
+    QCoro::Task<void> reconnect = _handleBadStateConnection(failure);
+    co_await std::move(reconnect);
 }
 
 std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone)
@@ -103,7 +69,7 @@ void HomePageController::setZoneActive(bool on, const ZoneModel &zone)
         const QString mac = zone.deviceMacAddress();
         const QString line = QzCmdBuilder::setPower(on, mac, m_currentZone.value());
         auto undo = _restoreZone(zone);
-        _debounceSendCommand(line, mac, undo, false);
+        m_commands.send(line, mac, undo, false);
         _updateZonesInProject({m_currentZone.value()});
     });
 }
@@ -123,7 +89,7 @@ void HomePageController::setCurrentChannel(const ChannelModel &channel, const Zo
         const QString line =
             QzCmdBuilder::setChannel(channel, mac, model, m_currentDevice.value().type(), m_currentZone.value());
         auto undo = _restoreZone(zone);
-        _debounceSendCommand(line, mac, undo, false);
+        m_commands.send(line, mac, undo, false);
         _updateZonesInProject({m_currentZone.value()});
     });
 }
@@ -148,7 +114,7 @@ void HomePageController::applyVolume(int volume, std::optional<ZoneModel> zone)
         const QString mac = previous.deviceMacAddress();
         const QString line = QzCmdBuilder::setVolume(mac, volume, previous);
         auto undo = _restoreZone(previous);
-        _debounceSendCommand(line, mac, undo);
+        m_commands.send(line, mac, undo);
         _updateZonesInProject({m_currentZone.value()});
     });
 }
@@ -161,7 +127,7 @@ void HomePageController::setBalance(int balance)
         const QString mac = previous.deviceMacAddress();
         const QString line = QzCmdBuilder::setBalance(balance, mac, m_currentZone.value());
         auto undo = _restoreZone(previous);
-        _debounceSendCommand(line, mac, undo);
+        m_commands.send(line, mac, undo);
         _updateZonesInProject({m_currentZone.value()});
     });
 }
@@ -190,17 +156,16 @@ void HomePageController::setFrequency(const Frequency &band)
         const ZoneModel zone = m_currentZone.value();
         QString line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone);
         try {
-            Ext::send(connections(), line, {}, mac);
+            m_connections.send(line, {}, mac);
             line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone);
-            Ext::send(connections(), line, {}, mac);
+            m_connections.send(line, {}, mac);
         } catch (...) {
             // The band cannot reach the device either: show the failure and
             // restore, as for the band line itself.
-            startDetached(this, _commandFailed(line, mac, failureText(std::current_exception()), undo), lcController(),
-                          QStringLiteral("_commandFailed"));
+            m_commands.fail(line, mac, failureText(std::current_exception()), undo);
             return;
         }
-        _debounceSendCommand(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), mac, undo);
+        m_commands.send(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), mac, undo);
         _updateZonesInProject({zone});
     });
 }
@@ -216,10 +181,10 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
         const QString mac = zone.deviceMacAddress();
         std::exception_ptr failure;
         try {
-            Ext::send(self->connections(), QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone), {}, mac);
-            Ext::send(self->connections(), QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone), {}, mac);
+            self->m_connections.send(QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone), {}, mac);
+            self->m_connections.send(QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone), {}, mac);
             for (const Frequency &band : preset.frequencies()) {
-                Ext::send(self->connections(), QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), {}, mac);
+                self->m_connections.send(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), {}, mac);
                 co_await bandPause();
                 if (!self)
                     co_return;
@@ -251,7 +216,7 @@ QCoro::Task<void> HomePageController::onConfirmDisableAllZones()
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
         for (const DeviceModel &device : devices) {
             try {
-                Ext::send(self->connections(), QzCmdBuilder::setPowerAll(device.macAddress()), device.ip());
+                self->m_connections.send(QzCmdBuilder::setPowerAll(device.macAddress()), device.ip());
             } catch (...) {
                 qCCritical(lcController).noquote()
                     << "Erro ao desabilitar todas as zonas --> " + failureText(std::current_exception());
@@ -272,7 +237,7 @@ QCoro::Task<bool> HomePageController::onFactoryRestore()
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
         for (const DeviceModel &device : devices) {
             try {
-                Ext::send(self->connections(), QzCmdBuilder::setDefaultParams(device.macAddress()), device.ip());
+                self->m_connections.send(QzCmdBuilder::setDefaultParams(device.macAddress()), device.ip());
             } catch (...) {
                 qCCritical(lcController).noquote()
                     << "Erro ao resetar dispositivo --> " + failureText(std::current_exception());

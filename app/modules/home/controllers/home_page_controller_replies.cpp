@@ -3,7 +3,6 @@
 #include "modules/home/controllers/home_page_controller.h"
 
 #include "core/extensions/socket_connection_ext.h"
-#include "core/extensions/socket_extensions.h"
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/models/reply_merge.h"
 #include "core/utils/app_exception.h"
@@ -85,7 +84,7 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
         if (const auto device = deviceWithIp(ip))
             m_currentDevice.setValue(*device);
         setError(AppException(QStringLiteral("Erro ao enviar comando")));
-        startDetached(this, _restartConnection(ip), lcController(), QStringLiteral("_restartConnection ") + ip);
+        startDetached(this, m_connections.restart(ip), lcController(), QStringLiteral("_restartConnection ") + ip);
         return;
     }
     if (const auto device = deviceWithIp(ip))
@@ -100,32 +99,9 @@ QCoro::Task<void> HomePageController::_handleBadStateConnection(QString text, st
     if (!self)
         co_return;
     if (text.contains(QLatin1String("Bad state"))) {
-        QCoro::Task<void> restart = _restartConnection(m_currentDevice.value().ip(), std::move(errorCalback));
+        QCoro::Task<void> restart = m_connections.restart(m_currentDevice.value().ip(), std::move(errorCalback));
         co_await std::move(restart);
     }
-}
-
-QCoro::Task<void> HomePageController::_restartConnection(QString ip, std::function<void()> errorCalback)
-{
-    QPointer<HomePageController> self(this);
-    qCDebug(lcController).noquote() << "[DBG] Socket restart [" + ip + "]";
-    // Not restartSocket: the channel's own socket is whichever device was
-    // connected last, and that is another device's listening connection. Only
-    // this device's old connection is replaced, and closed.
-    QTcpSocket *socket = co_await initSocket(ip);
-    if (!self)
-        co_return;
-    SocketConnection *old = connections().find(ip);
-    if (!old) {
-        // The connections were closed while we reconnected (page covered,
-        // project changed): nothing to restore.
-        SocketExtensions::destroySocket(socket);
-        throw AppException(QStringLiteral("Conexão não encontrada"));
-    }
-    if (old->socket != socket)
-        SocketExtensions::destroySocket(old->socket);
-    Ext::updateSocket(connections(), ip, socket);
-    _listen(ip, std::move(errorCalback));
 }
 
 } // namespace velanto

@@ -70,6 +70,16 @@ void HomePageController::disableAllZones()
     startDetached(this, onConfirmDisableAllZones(), lcController(), QStringLiteral("onConfirmDisableAllZones"));
 }
 
+void HomePageController::qmlGetEqualizer()
+{
+    // The zone keeps the equaliser it shows; the failure is only logged.
+    try {
+        getEqualizer();
+    } catch (...) {
+        qCDebug(lcController).noquote() << "[DBG] getEqualizer --> " + failureText(std::current_exception());
+    }
+}
+
 void HomePageController::setBandLevel(const Frequency &band, int level)
 {
     setFrequency(band.copyWith(level));
