@@ -4,6 +4,9 @@ processes they start, bounded waits, and reading and operating the
 accessibility tree. The scripts run under dbus-run-session, with the system's
 python3 (pyatspi belongs to it)."""
 import os
+import select
+import socket
+import struct
 import subprocess
 import time
 
@@ -77,37 +80,148 @@ class Processes:
             self.stop(process)
 
 
-def start_display(processes):
-    """Xvfb on a free display number and the accessibility bus; sets DISPLAY."""
-    read_display, write_display = os.pipe()
-    processes.add(subprocess.Popen(["Xvfb", "-displayfd", str(write_display), "-screen", "0", "1280x1024x24",
-                                    "-nolisten", "tcp"], pass_fds=[write_display], ))
-    os.close(write_display)
-    # The server writes the number and the line end separately; the pipe stays
-    # open until both arrived, or the second write would fail and end it.
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_display, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_display)
-    display = ":" + number.decode().strip()
-    os.environ["DISPLAY"] = display
+class StartFailure(Exception):
+    """The display, the accessibility bus or velanto did not come up: the
+    message says which and why, so the test ends with it at once."""
 
-    launcher = next(p for p in ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
-                    if os.path.exists(p))
-    processes.add(subprocess.Popen([launcher, "--launch-immediately"]))
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+def tail(path, lines=15):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as output:
+            return "".join(output.readlines()[-lines:]).rstrip() or "(nothing)"
+    except OSError as error:
+        return f"({error})"
+
+
+def display_problem(display, timeout=5.0):
+    """None when the X server of `display` completes a connection set-up, else why not."""
+    connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    connection.settimeout(timeout)
+    try:
+        connection.connect("/tmp/.X11-unix/X" + display.lstrip(":"))
+        # Little-endian, protocol 11.0, no authorisation: what Xvfb takes without -auth.
+        connection.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        reply = connection.recv(8)
+    except OSError as error:
+        return str(error)
+    finally:
+        connection.close()
+    if not reply:
+        return "the server closed the connection during its set-up"
+    return None if reply[0] == 1 else f"the server refused the connection (status {reply[0]})"
+
+
+class Display:
+    """Xvfb on a free display number, its output kept in `logs`."""
+
+    def __init__(self, processes, logs):
+        self.log = os.path.join(logs, "xvfb.txt")
+        read_display, write_display = os.pipe()
+        # Without -noreset the server starts over whenever its last client
+        # leaves and drops any connection still being set up at that moment;
+        # the bus launcher, libatspi and the registry each open and close one
+        # while velanto opens its own.
+        with open(self.log, "w") as output:
+            self.process = processes.add(subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                 "-noreset"], pass_fds=[write_display], stdout=output, stderr=output))
+        os.close(write_display)
+        # The server writes the number and the line end separately; the pipe stays
+        # open until both arrived, or the second write would fail and end it.
+        number = b""
+        end = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            chunk = b""
+            if select.select([read_display], [], [], max(0.0, end - time.monotonic()))[0]:
+                chunk = os.read(read_display, 16)
+            if not chunk:
+                os.close(read_display)
+                raise StartFailure("Xvfb did not take a display" + self.ended() + ": " + tail(self.log))
+            number += chunk
+        os.close(read_display)
+        self.name = ":" + number.decode().strip()
+        self.check()
+
+    def ended(self):
+        status = self.process.poll()
+        return "" if status is None else f" (it ended with status {status})"
+
+    def check(self):
+        problem = display_problem(self.name)
+        if problem:
+            raise StartFailure(f"the display {self.name} does not answer: {problem}{self.ended()}; "
+                               f"Xvfb said: {tail(self.log)}")
+
+
+def start_display(processes, logs):
+    """Xvfb and the accessibility bus with its registry, each checked to
+    answer; sets DISPLAY. Raises StartFailure with the reason otherwise."""
+    display = Display(processes, logs)
+    os.environ["DISPLAY"] = display.name
+
+    launcher_log = os.path.join(logs, "at-spi-bus-launcher.txt")
+    launcher_path = next((p for p in ("/usr/libexec/at-spi-bus-launcher",
+                                      "/usr/lib/at-spi2-core/at-spi-bus-launcher") if os.path.exists(p)), None)
+    if launcher_path is None:
+        raise StartFailure("no at-spi-bus-launcher (at-spi2-core)")
+    with open(launcher_log, "w") as output:
+        launcher = processes.add(subprocess.Popen([launcher_path, "--launch-immediately"], stdout=output,
+                                                  stderr=output))
+    try:
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    except GLib.Error as error:
+        raise StartFailure(f"no session bus (the test runs under dbus-run-session): {error.message}") from None
+
+    def call(bus, name, path, interface, method, parameters, timeout_ms=5000):
+        return bus.call_sync(name, path, interface, method, parameters, None, Gio.DBusCallFlags.NONE,
+                             timeout_ms, None).unpack()
 
     def bus_ready():
-        reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)), None,
-                                  Gio.DBusCallFlags.NONE, 5000, None)
-        return reply.unpack()[0]
+        if launcher.poll() is not None:
+            raise StartFailure(f"at-spi-bus-launcher ended with status {launcher.returncode}: " + tail(launcher_log))
+        return call(session, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                    "NameHasOwner", GLib.Variant("(s)", ("org.a11y.Bus",)))[0]
 
-    wait_for("the accessibility bus", bus_ready, 20)
+    try:
+        wait_for("the accessibility bus", bus_ready, 10)
+        address = call(session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None)[0]
+        a11y = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        # The registry, which the tree is read through, starts on demand: here, before velanto.
+        call(a11y, "org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root", "org.freedesktop.DBus.Properties",
+             "Get", GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "ChildCount")), 10000)
+        a11y.close_sync(None)
+    except TimeoutError:
+        raise StartFailure("the accessibility bus did not start; at-spi-bus-launcher said: "
+                           + tail(launcher_log)) from None
+    except GLib.Error as error:
+        raise StartFailure(f"the accessibility bus does not answer: {error.message}; "
+                           f"at-spi-bus-launcher said: {tail(launcher_log)}") from None
     return display
+
+
+def start_velanto(processes, display, program, output_path, environment):
+    """velanto on the display, its output kept in output_path for a failure message."""
+    display.check()
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **environment)
+    with open(output_path, "w") as output:
+        return processes.add(subprocess.Popen([program], env=env, stdout=output, stderr=subprocess.STDOUT))
+
+
+def wait_for_velanto(process, output_path, find_application, timeout=30.0):
+    """velanto's application on the accessibility bus; fails at once, with
+    velanto's last output, when it ends first."""
+    def shown():
+        if process.poll() is not None:
+            raise StartFailure(f"velanto ended with status {process.returncode} before it showed on the "
+                               f"accessibility bus; its last output:\n{tail(output_path)}")
+        return find_application()
+
+    try:
+        return wait_for("velanto on the accessibility bus", shown, timeout)
+    except TimeoutError as error:
+        raise TimeoutError(f"{error}; velanto's last output:\n{tail(output_path)}") from None
 
 
 # --- the accessibility tree

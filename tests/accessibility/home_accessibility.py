@@ -12,6 +12,7 @@ the accessibility bus, the simulator and velanto, and stops them again.
 Usage: home_accessibility.py VELANTO DEVICESIM VELANTO_BOX"""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,8 +21,8 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo"))
 from make_project import box, device  # noqa: E402
-from atspi_util import (Processes, actions, application, check, checked, find, finish, start_display, unnamed,
-                        wait_for, walk, wire_lines)
+from atspi_util import (Processes, StartFailure, actions, application, check, checked, find, finish, start_display,
+                        start_velanto, unnamed, wait_for, wait_for_velanto, walk, wire_lines)
 
 ADDRESS = "127.0.0.250"
 PROJECT_ID = "P1765000000000"
@@ -71,7 +72,7 @@ def main():
     os.makedirs(documents)
     processes = Processes()
     try:
-        start_display(processes)
+        display = start_display(processes, work)
 
         sim = Simulator(devicesim)
         processes.add(sim.process)
@@ -81,12 +82,12 @@ def main():
         subprocess.run([velanto_box, "load", project_file, os.path.join(documents, "orvana_db.box")], check=True,
                        stdout=subprocess.DEVNULL)
 
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   VELANTO_DOCUMENTS_DIR=documents, VELANTO_LOG_DIR=work)
-        processes.add(subprocess.Popen([velanto], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        output = os.path.join(work, "output.txt")
+        process = start_velanto(processes, display, velanto, output,
+                                {"VELANTO_DOCUMENTS_DIR": documents, "VELANTO_LOG_DIR": work})
         log_path = os.path.join(work, "velanto.log")
 
-        app = wait_for("velanto on the accessibility bus", lambda: application("velanto"), 30)
+        app = wait_for_velanto(process, output, lambda: application("velanto"))
         opener = wait_for("the home page", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Abrir Zona 1"), 30)
         # The first sync has gone out when the balances were asked for; what is
         # sent from now on follows it on the same connection.
@@ -127,9 +128,16 @@ def main():
         check(round(slider.queryValue().currentValue) == target, "the slider does not show the device's volume")
         check(wire_lines(log_path, "qz_vol_set") == [expected],
               f"volume lines sent: {wire_lines(log_path, 'qz_vol_set')}")
+    except (StartFailure, TimeoutError) as error:
+        check(False, str(error))
     finally:
         processes.stop_all()
-    return finish()
+    status = finish()
+    if status == 0:
+        shutil.rmtree(work, ignore_errors=True)
+    else:
+        print("logs and outputs kept in " + work)
+    return status
 
 
 if __name__ == "__main__":

@@ -35,8 +35,9 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
 
 import pyatspi  # noqa: E402
-from atspi_util import (Processes, check, checked, do_action, dump, find, finish, names, press, set_value,  # noqa: E402
-                        showing, start_display, text, type_text, unnamed, value, wait_for, walk, wire_lines)
+from atspi_util import (Processes, StartFailure, check, checked, do_action, dump, find, finish, names,  # noqa: E402
+                        press, set_value, showing, start_display, start_velanto, tail, text, type_text, unnamed,
+                        value, wait_for, wait_for_velanto, walk, wire_lines)
 
 MASTER, SLAVE1, SLAVE2 = "127.0.3.1", "127.0.3.2", "127.0.3.3"
 DEVICES = [(MASTER, "RE8r8", "master"), (SLAVE1, "RE8r8", "slave"), (SLAVE2, "RA4z4", "slave")]
@@ -115,17 +116,16 @@ def stored_projects(velanto_box, documents):
 # --- velanto
 
 class Velanto:
-    def __init__(self, program, processes, work, name, environment):
+    def __init__(self, program, processes, display, work, name, environment):
         self.documents = os.path.join(work, name, "documents")
         self.logs = os.path.join(work, name)
         os.makedirs(self.documents)
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   VELANTO_DOCUMENTS_DIR=self.documents, VELANTO_LOG_DIR=self.logs, **environment)
-        self.output = open(os.path.join(self.logs, "output.txt"), "w", encoding="utf-8")
-        self.process = processes.add(subprocess.Popen([program], env=env, stdout=self.output,
-                                                      stderr=subprocess.STDOUT))
+        self.output = os.path.join(self.logs, "output.txt")
+        self.process = start_velanto(processes, display, program, self.output,
+                                     dict(environment, VELANTO_DOCUMENTS_DIR=self.documents,
+                                          VELANTO_LOG_DIR=self.logs))
         self.log = os.path.join(self.logs, "velanto.log")
-        self.app = wait_for("velanto on the accessibility bus", lambda: self._application(), 30)
+        self.app = wait_for_velanto(self.process, self.output, self._application)
 
     def _application(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -147,7 +147,6 @@ class Velanto:
 
     def stop(self, processes):
         processes.stop(self.process)
-        self.output.close()
 
 
 def shown(app, role, name, timeout=20.0):
@@ -409,7 +408,7 @@ def main():
     processes = Processes()
     current = None
     try:
-        start_display(processes)
+        display = start_display(processes, work)
         devices = Devices(devicesim)
         processes.add(devices.process)
         share_service = processes.add(subprocess.Popen(
@@ -422,7 +421,7 @@ def main():
         environment = {"VELANTO_TECH_ACCESS_DIGEST": hashlib.md5(ACCESS_CODE.encode()).hexdigest(),
                        "VELANTO_UPLOAD_URL": base + "upload", "VELANTO_SHARE_BASE_URL": base + "files/"}
 
-        first = current = Velanto(velanto_program, processes, work, "first", environment)
+        first = current = Velanto(velanto_program, processes, display, work, "first", environment)
         app = first.app
 
         # 1. The configuration list of an empty store; technician access.
@@ -469,16 +468,20 @@ def main():
         code = share(app)
         shared = dump_store(velanto_box, first.documents)
         first.stop(processes)
-        second = current = Velanto(velanto_program, processes, work, "second", environment)
+        current = None  # a second run that does not start says so itself, not the first one's status
+        second = current = Velanto(velanto_program, processes, display, work, "second", environment)
         import_project(second.app, code)
         imported = dump_store(velanto_box, second.documents)
         compare_projects(shared["projects"], imported.get("projects", []))
         check(imported.get("lastProjectId") == shared["projects"][0]["id"],
               f"the imported project is not the current one ({imported.get('lastProjectId')})")
+    except StartFailure as error:
+        check(False, str(error))
     except TimeoutError as error:
         check(False, str(error))
         if current is not None and current.process.poll() is not None:
-            print(f"velanto ended with status {current.process.returncode}")
+            print(f"velanto ended with status {current.process.returncode}; its last output:\n"
+                  + tail(current.output))
         elif current is not None:
             print("The screen when it failed:")
             dump(current.app)
