@@ -185,7 +185,6 @@ void tst_edit_renaming::inputNamesReachEveryDeviceOfTheProject()
     QVERIFY(sheet.isEditMode());
     QCOMPARE(sheet.channelNames().value(QStringLiteral("CH3")).toString(), master.channels().at(2).name());
     sheet.onChangeChannelName(QStringLiteral("CH2"), QStringLiteral("TV"));
-    QVERIFY(sheet.shouldUpdate());
     sheet.toggleEditMode();
     QVERIFY(!sheet.isEditMode());
 
@@ -219,7 +218,6 @@ void tst_edit_renaming::leavingEditModeWithoutTypingRewritesTheInputs()
     sheet.init(master, RenamingFixture::zone(master, QStringLiteral("Z2")));
     sheet.toggleEditMode();
     sheet.toggleEditMode();
-    QVERIFY(!sheet.shouldUpdate());
 
     const ProjectModel stored = f.stored();
     for (int d = 0; d < 2; ++d) {

@@ -2,7 +2,6 @@
 // and it lists the current project's zones.
 #include <QtTest>
 
-#include <QCoro/QCoroQml>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -44,8 +43,6 @@ class tst_home_page : public QObject {
     }
 
 private slots:
-    void initTestCase() { QCoro::Qml::registerTypes(); }
-
     void connectionsFollowVisibilityAndZonesAreListed()
     {
         HomeFixture f;

@@ -111,13 +111,15 @@ void tst_loading_overlay::errorTextWithoutPrefix()
 void tst_loading_overlay::firstErrorOnlyShowsAToast()
 {
     makeOverlay(QStringLiteral("127.0.0.201"), QStringLiteral("127.0.0.201"));
+    test::LogCapture log("velanto.controller");
     m_page->setError(AppException(QStringLiteral("Erro ao enviar comando")));
     QTest::qWait(300);
     QCOMPARE(m_toasts->count(), 1);
     QCOMPARE(m_overlay->errorCounter(), 1);
     QVERIFY(m_page->state().isError());
     QVERIFY(m_overlay->overlayPageState().isError());
-    QVERIFY(!m_overlay->probing());
+    // Nobody probes the device after a single error.
+    QVERIFY(!log.containsPrefix(QStringLiteral("[DBG] Check availability")));
     QCOMPARE(m_unavailable, 0);
 }
 
@@ -130,7 +132,6 @@ void tst_loading_overlay::secondErrorProbesUntilTheDeviceAnswers()
     m_page->setError(AppException(QStringLiteral("Erro ao enviar comando")));
     QCOMPARE(m_toasts->count(), 2);
     QCOMPARE(m_unavailable, 1);
-    QVERIFY(m_overlay->probing());
     QTRY_VERIFY(m_page->state().isLoading());
     QVERIFY(m_overlay->overlayPageState().isLoading());
 
@@ -145,9 +146,12 @@ void tst_loading_overlay::secondErrorProbesUntilTheDeviceAnswers()
     QTRY_VERIFY_WITH_TIMEOUT(m_page->state().isSuccess(), 10000);
     QVERIFY(log.containsPrefix(QStringLiteral("[DBG] Device [127.0.0.202] -> ONLINE")));
     QCOMPARE(m_overlay->errorCounter(), 0);
-    QVERIFY(!m_overlay->probing());
     QCOMPARE(m_toasts->count(), 0);
     QCOMPARE(m_succeeded, 1);
+    // Once the device answered, nobody probes it any more.
+    const int attempts = log.count(QStringLiteral("[DBG] Check availability at [127.0.0.202]"));
+    QTest::qWait(300);
+    QCOMPARE(log.count(QStringLiteral("[DBG] Check availability at [127.0.0.202]")), attempts);
     // The probe's connection only proved the device is there.
     QVERIFY(m_overlay->socket() == nullptr);
 }
@@ -170,12 +174,13 @@ void tst_loading_overlay::probeFollowsTheStoredAddress()
 void tst_loading_overlay::pageWithoutAddressIsNeverCovered()
 {
     makeOverlay(QString(), QString());
+    test::LogCapture log("velanto.controller");
     for (int i = 0; i < 3; ++i)
         m_page->setError(AppException(QStringLiteral("Falha %1").arg(i)));
     QTest::qWait(300);
     QCOMPARE(m_toasts->count(), 3);
     QCOMPARE(m_overlay->errorCounter(), 3);
-    QVERIFY(!m_overlay->probing());
+    QVERIFY(!log.containsPrefix(QStringLiteral("[DBG] Check availability")));
     QVERIFY(m_page->state().isError());
     QCOMPARE(m_unavailable, 0);
 }
@@ -189,7 +194,6 @@ void tst_loading_overlay::successFromThePageClearsEverything()
     test::LogCapture log("velanto.controller");
     m_page->_update(PageState::success());
     QCOMPARE(m_overlay->errorCounter(), 0);
-    QVERIFY(!m_overlay->probing());
     QCOMPARE(m_toasts->count(), 0);
     QCOMPARE(m_succeeded, 1);
     // The running probe stops at its next failure instead of trying again.

@@ -5,7 +5,6 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QCoro/QCoroQml>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -134,7 +133,6 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         BundledFonts::load();
-        QCoro::Qml::registerTypes();
         QVERIFY(f.start(kBase));
         // The registry owns what it is given; the screens' own controllers
         // get the fixture's store from the test.

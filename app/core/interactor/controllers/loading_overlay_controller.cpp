@@ -146,7 +146,6 @@ void LoadingOverlayController::_setProbing(bool on)
     if (m_probing == on)
         return;
     m_probing = on;
-    emit probingChanged();
 }
 
 void LoadingOverlayController::incrementErrorCounter()

@@ -28,7 +28,6 @@ class LoadingOverlayController : public velanto::BaseController, public SocketMi
     Q_PROPERTY(velanto::PageState overlayPageState READ overlayPageState NOTIFY overlayPageStateChanged
                    BINDABLE bindableOverlayPageState)
     Q_PROPERTY(int errorCounter READ errorCounter NOTIFY errorCounterChanged BINDABLE bindableErrorCounter)
-    Q_PROPERTY(bool probing READ probing NOTIFY probingChanged)
     // The device of the covered page; empty when the page does not belong to one.
     Q_PROPERTY(QString ip MEMBER m_ip NOTIFY ipChanged)
     Q_PROPERTY(QString macAddress MEMBER m_macAddress NOTIFY macAddressChanged)
@@ -56,12 +55,10 @@ public:
     QBindable<PageState> bindableOverlayPageState() { return QBindable<PageState>(&m_overlayPageState); }
     int errorCounter() const { return m_errorCounter.value(); }
     QBindable<int> bindableErrorCounter() { return QBindable<int>(&m_errorCounter); }
-    bool probing() const { return m_probing; }
 
 signals:
     void overlayPageStateChanged();
     void errorCounterChanged();
-    void probingChanged();
     void ipChanged();
     void macAddressChanged();
     // The covered page's callbacks.

@@ -56,7 +56,7 @@ void SocketCommandsRespository::addResponse(const QString &macAddress, OrvanaCom
 
 void SocketCommandsRespository::_onTimeout(const QString &key, std::chrono::milliseconds waited)
 {
-    const _CommandTimerCallback callback = m_timers.value(key);
+    const CommandTimerCallback callback = m_timers.value(key);
     _delete(key);
     if (m_answered.contains(key)) {
         m_answered.removeAll(key);
@@ -70,7 +70,7 @@ void SocketCommandsRespository::_onTimeout(const QString &key, std::chrono::mill
     m_resetTimer.start();
 }
 
-QString SocketCommandsRespository::_build(const _CommandTimerCallback &callback)
+QString SocketCommandsRespository::_build(const CommandTimerCallback &callback)
 {
     const QString key = _toKey(callback.macAddress, callback.command);
     _delete(key);

@@ -24,7 +24,7 @@ struct CommandTimeouts {
 };
 
 // One timed command.
-struct _CommandTimerCallback {
+struct CommandTimerCallback {
     QString macAddress;
     OrvanaCommands command = OrvanaCommands::qzParShow;
     QPointer<QTimer> timer;
@@ -60,14 +60,14 @@ signals:
     void errorSignalChanged();
 
 private:
-    QString _build(const _CommandTimerCallback &callback);
+    QString _build(const CommandTimerCallback &callback);
     void _delete(const QString &key);
     void _onTimeout(const QString &key, std::chrono::milliseconds waited);
 
     Q_OBJECT_BINDABLE_PROPERTY(SocketCommandsRespository, QString, m_errorSignal,
                                &SocketCommandsRespository::errorSignalChanged)
     CommandTimeouts m_timeouts;
-    QHash<QString, _CommandTimerCallback> m_timers;
+    QHash<QString, CommandTimerCallback> m_timers;
     QStringList m_answered;
     QTimer m_resetTimer;
 };

@@ -23,7 +23,6 @@ void EditChannelsBottomSheetController::onChangeChannelName(const QString &id, c
     QVariantMap names = m_channelNames.value();
     names.insert(id, text);
     m_channelNames.setValue(names);
-    m_shouldUpdate.setValue(true);
 }
 
 void EditChannelsBottomSheetController::toggleEditMode()

@@ -24,7 +24,6 @@ class EditChannelsBottomSheetController : public velanto::BaseController {
     Q_PROPERTY(bool isEditMode READ isEditMode NOTIFY isEditModeChanged BINDABLE bindableIsEditMode)
     // Input id -> the name being typed; filled when edit mode starts.
     Q_PROPERTY(QVariantMap channelNames READ channelNames NOTIFY channelNamesChanged BINDABLE bindableChannelNames)
-    Q_PROPERTY(bool shouldUpdate READ shouldUpdate NOTIFY shouldUpdateChanged BINDABLE bindableShouldUpdate)
 public:
     static inline const QString kOwner = QStringLiteral("EditChannelsBottomSheetController");
 
@@ -34,13 +33,11 @@ public:
     ZoneModel zone() const { return m_zone.value(); }
     bool isEditMode() const { return m_isEditMode.value(); }
     QVariantMap channelNames() const { return m_channelNames.value(); }
-    bool shouldUpdate() const { return m_shouldUpdate.value(); }
 
     QBindable<DeviceModel> bindableDevice() { return &m_device; }
     QBindable<ZoneModel> bindableZone() { return &m_zone; }
     QBindable<bool> bindableIsEditMode() { return &m_isEditMode; }
     QBindable<QVariantMap> bindableChannelNames() { return &m_channelNames; }
-    QBindable<bool> bindableShouldUpdate() { return &m_shouldUpdate; }
 
     Q_INVOKABLE void init(const velanto::DeviceModel &device, const velanto::ZoneModel &zone);
     Q_INVOKABLE void onChangeChannelName(const QString &id, const QString &text);
@@ -53,7 +50,6 @@ signals:
     void zoneChanged();
     void isEditModeChanged();
     void channelNamesChanged();
-    void shouldUpdateChanged();
 
 private:
     void save();
@@ -66,8 +62,6 @@ private:
                                &EditChannelsBottomSheetController::isEditModeChanged)
     Q_OBJECT_BINDABLE_PROPERTY(EditChannelsBottomSheetController, QVariantMap, m_channelNames,
                                &EditChannelsBottomSheetController::channelNamesChanged)
-    Q_OBJECT_BINDABLE_PROPERTY(EditChannelsBottomSheetController, bool, m_shouldUpdate,
-                               &EditChannelsBottomSheetController::shouldUpdateChanged)
     SettingsContract *m_settings;
 };
 
