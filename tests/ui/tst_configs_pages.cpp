@@ -164,6 +164,20 @@ private slots:
         QQuickItem *page = item("configs");
         QTRY_VERIFY(item("projectList") && item("projectList")->isVisible());
         QCOMPARE(item("fab")->property("text").toString(), QStringLiteral("Finalizar configurações"));
+        // Only the master's letter is highlighted.
+        const auto letters = [this] {
+            QMap<QString, bool> highlighted;
+            std::function<void(QQuickItem *)> collect = [&](QQuickItem *below) {
+                for (QQuickItem *child : below->childItems()) {
+                    if (child->objectName() == QStringLiteral("typeLetter"))
+                        highlighted[child->property("text").toString()] = child->property("highlighted").toBool();
+                    collect(child);
+                }
+            };
+            collect(item("projectList"));
+            return highlighted;
+        };
+        QTRY_COMPARE(letters(), (QMap<QString, bool>{{QStringLiteral("M"), true}, {QStringLiteral("S"), false}}));
 
         // Back from a page that deleted the only project's last devices: nothing is left.
         test::awaitTask(m_settings->saveProjects({ProjectModel(kProjectId, QStringLiteral("Casa"), {})}));
@@ -187,6 +201,7 @@ private slots:
         QVERIFY(showDevicePage(0));
         waitForRead(0);
         QCOMPARE(controller()->device().zoneWrappers().at(1).mode(), ZoneMode::mono);
+        QVERIFY(item("typeIndicator")->property("highlighted").toBool());
 
         // Mono: two rows labelled with the halves' identifiers, no stereo row.
         QTRY_VERIFY(itemIn("pair2", "halfTileZ2L"));
@@ -306,6 +321,7 @@ private slots:
     {
         QVERIFY(showDevicePage(1));
         waitForRead(1);
+        QVERIFY(!item("typeIndicator")->property("highlighted").toBool());
         test::awaitTask(controller()->onChangeZoneMode(controller()->device().zoneWrappers().at(0), false));
         QVERIFY(m_devices[1]->state().pair(1).mono);
         m_received[1].clear();

@@ -17,7 +17,11 @@ class DeviceModel {
     Q_PROPERTY(QList<velanto::ZoneWrapperModel> zoneWrappers READ zoneWrappers CONSTANT)
     Q_PROPERTY(QList<velanto::ZoneGroupModel> groups READ groups CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
-    Q_PROPERTY(velanto::DeviceType type READ type CONSTANT)
+    // A DeviceType, compared in QML with Enums.DeviceType.master and .slave. An int
+    // on purpose: Qt 6.4's compiled bindings read a value type's enumeration
+    // property as an int and refuse the enumeration's own meta type (a
+    // TypeError, and the binding keeps its default).
+    Q_PROPERTY(int type READ typeValue CONSTANT)
     // "master" or "slave", for screens.
     Q_PROPERTY(QString typeName READ typeName CONSTANT)
     Q_PROPERTY(QString projectName READ projectName CONSTANT)
@@ -82,6 +86,7 @@ public:
     const QList<ZoneGroupModel> &groups() const { return f.groups; }
     const QString &version() const { return f.version; }
     DeviceType type() const { return f.type; }
+    int typeValue() const { return int(f.type); }
     QString typeName() const { return enumName(f.type); }
     const QString &projectName() const { return f.projectName; }
     bool active() const { return f.active; }
