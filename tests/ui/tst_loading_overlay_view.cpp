@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -105,6 +106,16 @@ void tst_loading_overlay_view::errorsAppearAsToasts()
     QTRY_VERIFY((toast = findItem(root, QStringLiteral("toast"))) != nullptr);
     QCOMPARE(toast->property("title").toString(), QStringLiteral("Erro ao enviar comando"));
     QCOMPARE(toast->property("kind").toInt(), int(Toasts::Kind::Error));
+    // Another toast leaves the one on screen as it is: not built (and faded in) again.
+    const QPointer<QQuickItem> shown = toast;
+    QQuickItem *column = toast->parentItem();
+    app.toasts()->showInformation(QStringLiteral("Dispositivo offline"));
+    const auto toastsShown = [column] {
+        const auto rows = column->childItems();
+        return int(std::count_if(rows.begin(), rows.end(), [](QQuickItem *row) { return row->objectName() == "toast"; }));
+    };
+    QTRY_COMPARE(toastsShown(), 2);
+    QVERIFY(shown);
     // Gone after its two seconds.
     QTRY_VERIFY_WITH_TIMEOUT(findItem(root, QStringLiteral("toast")) == nullptr, 5000);
 }
