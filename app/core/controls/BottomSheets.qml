@@ -10,6 +10,10 @@ QtObject {
         let root = context
         while (root.parent)
             root = root.parent
+        // By file name, not a `Component { CustomModalBottomSheet {} }` here:
+        // every file that imports the module depends on its singletons, so this
+        // singleton naming the sheet would depend on itself (Qt 6.4 loads it
+        // with "Cyclic dependency detected" warnings). The same holds for Options.
         const component = Qt.createComponent("CustomModalBottomSheet.qml")
         const sheet = component.createObject(root, {
             content: content,
