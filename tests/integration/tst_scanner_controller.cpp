@@ -49,6 +49,7 @@ private slots:
     void portHeldByOnePartyAtATime();
     void leavingDeletesEmptyProjects();
     void removeProjectForgetsIt();
+    void sheetsFollowTheAnswers();
 
 private:
     // An empty project made current through the page's operations.
@@ -421,6 +422,50 @@ void tst_scanner_controller::removeProjectForgetsIt()
     QVERIFY(f.controller->currentProject().id().isEmpty());
     QVERIFY(f.controller->projectName().isEmpty());
     QCOMPARE(f.storedProjects().size(), 1);
+}
+
+// The controller, not the page, decides which sheet follows an answer; a
+// dismissed sheet ends the sequence, and listening lasts as long as the list.
+void tst_scanner_controller::sheetsFollowTheAnswers()
+{
+    using Sheet = ScannerPageController::Sheet;
+    QVERIFY(f.setUp({ProjectModel("P1", "Casa", {})}));
+    f.controller->init();
+    QSignalSpy asked(f.controller.get(), &ScannerPageController::sheetRequested);
+    const auto last = [&] { return asked.isEmpty() ? -1 : asked.last().at(0).toInt(); };
+
+    f.controller->startAddingDevice();
+    QCOMPARE(last(), int(Sheet::ProjectList));
+    f.controller->sheetAnswered(Sheet::ProjectList, QVariantMap{{"newProject", true}});
+    QCOMPARE(last(), int(Sheet::AddProject));
+    f.controller->setProjectName(QStringLiteral("Sala"));
+    f.controller->sheetAnswered(Sheet::AddProject, true);
+    QCOMPARE(last(), int(Sheet::NetworkDevices));
+    QCOMPARE(f.controller->currentProject().name(), QStringLiteral("Sala"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.controller->isUdpListening(), f.kWaitMs);
+
+    // Dismissed: the port goes back and nothing more is asked.
+    const qsizetype before = asked.size();
+    f.controller->sheetAnswered(Sheet::NetworkDevices, QVariant());
+    QVERIFY(!f.controller->isUdpListening());
+    QCOMPARE(asked.size(), before);
+
+    // An existing project leads straight to the network list.
+    f.controller->sheetAnswered(Sheet::ProjectList,
+                                QVariantMap{{"project", QVariant::fromValue(f.controller->projects().first())}});
+    QCOMPARE(last(), int(Sheet::NetworkDevices));
+    QCOMPARE(f.controller->currentProject().id(), QStringLiteral("P1"));
+    f.controller->sheetAnswered(Sheet::NetworkDevices, QVariant());
+
+    // Deleting asks first, with the project's name, and a refusal keeps it.
+    f.controller->askRemoveProject(f.controller->projects().first());
+    QCOMPARE(last(), int(Sheet::DeleteConfirmation));
+    QCOMPARE(asked.last().at(1).toMap().value("name").toString(), QStringLiteral("Casa"));
+    f.controller->sheetAnswered(Sheet::DeleteConfirmation, false);
+    QCOMPARE(f.controller->projects().size(), 2);
+    f.controller->askRemoveProject(f.controller->projects().first());
+    f.controller->sheetAnswered(Sheet::DeleteConfirmation, true);
+    QCOMPARE(f.controller->projects().size(), 1);
 }
 
 QTEST_MAIN(tst_scanner_controller)

@@ -154,7 +154,21 @@ public:
     Q_INVOKABLE void onTapConfigDevice(const velanto::DeviceModel &device);
     Q_INVOKABLE void dispose();
 
+    // --- the sheets of adding a device, in the order decided here: the page
+    // opens the sheet asked for (sheetRequested) and hands back what it was
+    // closed with (sheetAnswered); it holds no step of the sequence itself.
+    enum class Sheet { ProjectList, AddProject, NetworkDevices, TypeSelection, DeleteConfirmation };
+    Q_ENUM(Sheet)
+    // Adding a device begins with the project list.
+    Q_INVOKABLE void startAddingDevice();
+    // Deleting `project` begins with a confirmation.
+    Q_INVOKABLE void askRemoveProject(const velanto::ProjectModel &project);
+    // `answer`: the value the sheet was closed with, undefined when dismissed.
+    Q_INVOKABLE void sheetAnswered(velanto::ScannerPageController::Sheet sheet, const QVariant &answer);
+
 signals:
+    // Open `sheet`, built with `properties` (the controller is always given).
+    void sheetRequested(velanto::ScannerPageController::Sheet sheet, const QVariantMap &properties);
     void isUdpListeningChanged();
     void projectsChanged();
     void networkDevicesChanged();
@@ -172,6 +186,10 @@ signals:
     void isProjectNameValidChanged();
 
 private:
+    void requestSheet(Sheet sheet, const QVariantMap &properties = {});
+    // The project a delete confirmation is about.
+    std::optional<ProjectModel> m_projectToRemove;
+
     void registerOwnReactions();
     void updateSlots();
     QCoro::Task<void> _bindUntilListening();

@@ -8,7 +8,7 @@ import Velanto
 // The technician's project setup: the projects with their devices and each
 // device's online state, and the sheets that lead from a project to a device
 // heard on the network, its slot and its configuration. All state belongs to
-// the controller; the page decides which sheet follows which.
+// the controller, which also decides which sheet follows which.
 Page {
     id: page
 
@@ -29,61 +29,34 @@ Page {
         }
     }
 
-    function showSheet(content: Component, properties: var, scrollControlled: bool): var {
-        return BottomSheets.showCustomModalBottomSheet(page, content, scrollControlled,
-                                                       Object.assign({ controller: page.controller }, properties))
+    function sheetFor(sheet: int): Component {
+        switch (sheet) {
+        case ScannerPageController.ProjectList: return sheets.projectList
+        case ScannerPageController.AddProject: return sheets.addProject
+        case ScannerPageController.NetworkDevices: return sheets.networkDevices
+        case ScannerPageController.TypeSelection: return sheets.typeSelection
+        case ScannerPageController.DeleteConfirmation: return sheets.deleteConfirmation
+        }
+        return null
     }
 
-    function openProjectList() {
-        showSheet(sheets.projectList, {}, true).then(result => {
-            if (!page.controller || !result)
-                return
-            if (result.newProject) {
-                page.openAddProject()
-            } else if (result.project) {
-                page.controller.setCurrentProject(result.project)
-                page.openNetworkDevices()
-            }
-        })
-    }
-
-    function openAddProject() {
-        showSheet(sheets.addProject, {}, true).then(confirmed => {
-            if (!page.controller || confirmed !== true)
-                return
-            page.controller.addProject()
-            page.openNetworkDevices()
-        })
-    }
-
-    // Listening lasts exactly as long as this sheet, however it closes.
-    function openNetworkDevices() {
-        controller.startUdpServer()
-        showSheet(sheets.networkDevices, {}, true).then(device => {
-            if (!page.controller)
-                return
-            page.controller.stopUdpServer(true)
-            page.controller.clearNetworkDevices()
-            if (device) {
-                page.controller.setSelectedDevice(device)
-                page.openTypeSelection()
-            }
-        })
-    }
-
-    function openTypeSelection() {
-        showSheet(sheets.typeSelection, {}, true).then(confirmed => {
-            if (page.controller && confirmed === true)
-                page.controller.qmlOnConfirmAddDevice(page.controller.selectedDevice)
-        })
-    }
-
-    function confirmDelete(project: projectModel) {
-        BottomSheets.showCustomModalBottomSheet(page, sheets.deleteConfirmation, false, { name: project.name })
-        .then(confirmed => {
-            if (page.controller && confirmed === true)
-                page.controller.removeProject(project)
-        })
+    // Opens what the controller asks for and hands the answer back; which
+    // sheet follows is the controller's decision.
+    Connections {
+        target: page.controller
+        function onSheetRequested(sheet: int, properties: var) {
+            const controller = page.controller
+            // The confirmation is a plain question; the other sheets work with the controller.
+            const confirmation = sheet === ScannerPageController.DeleteConfirmation
+            BottomSheets.showCustomModalBottomSheet(page, page.sheetFor(sheet), !confirmation,
+                                                    confirmation ? properties
+                                                                 : Object.assign({ controller: controller }, properties))
+                .then(answer => {
+                    // The page and its controller may have gone meanwhile.
+                    if (controller)
+                        controller.sheetAnswered(sheet, answer)
+                })
+        }
     }
 
     // Visibility is followed once the controller is initialised.
@@ -102,7 +75,7 @@ Page {
     Timer {
         id: firstSheet
         interval: 0
-        onTriggered: page.openProjectList()
+        onTriggered: page.controller.startAddingDevice()
     }
     Component.onDestruction: controller.dispose()
 
@@ -177,7 +150,7 @@ Page {
                 project: card.record
                 showOnline: true
                 onDeviceTapped: device => page.controller.onTapConfigDevice(device)
-                onDeleteRequested: project => page.confirmDelete(project)
+                onDeleteRequested: project => page.controller.askRemoveProject(project)
             }
         }
 
@@ -199,8 +172,8 @@ Page {
             focusPolicy: Qt.StrongFocus
             Material.background: AppTheme.colors.primaryContainer
             Accessible.name: "Adicionar projeto"
-            Accessible.onPressAction: page.openProjectList()
-            onClicked: page.openProjectList()
+            Accessible.onPressAction: page.controller.startAddingDevice()
+            onClicked: page.controller.startAddingDevice()
         }
     }
 
