@@ -140,7 +140,21 @@ public:
     Q_INVOKABLE void qmlOnChangeZoneMode(const velanto::ZoneWrapperModel &wrapper, bool stereo);
     Q_INVOKABLE void qmlOnFactoryRestore();
 
+    // --- what the page asks the user first: it opens the confirmation asked
+    // for (confirmationRequested) and hands back the answer; what follows a
+    // "yes" happens here.
+    enum class Confirmation { RemoveDevice, FactoryRestore };
+    Q_ENUM(Confirmation)
+    Q_INVOKABLE void askConfirmation(velanto::DeviceConfigurationPageController::Confirmation which);
+    Q_INVOKABLE void confirmationAnswered(velanto::DeviceConfigurationPageController::Confirmation which,
+                                          const QVariant &answer);
+
 signals:
+    // Open the confirmation `which`, built with `properties`.
+    void confirmationRequested(velanto::DeviceConfigurationPageController::Confirmation which,
+                               const QVariantMap &properties);
+    // The device is gone from the project: its page has nothing more to show.
+    void closeRequested();
     void deviceNameChanged();
     void deviceChanged();
     void editingChannelChanged();

@@ -298,6 +298,29 @@ void DeviceConfigurationPageController::onRemoveDevice()
     });
 }
 
+void DeviceConfigurationPageController::askConfirmation(Confirmation which)
+{
+    QVariantMap properties;
+    if (which == Confirmation::RemoveDevice)
+        properties.insert(QStringLiteral("name"), m_device.value().name());
+    emit confirmationRequested(which, properties);
+}
+
+void DeviceConfigurationPageController::confirmationAnswered(Confirmation which, const QVariant &answer)
+{
+    if (!answer.toBool())
+        return;
+    switch (which) {
+    case Confirmation::RemoveDevice:
+        onRemoveDevice();
+        emit closeRequested();
+        break;
+    case Confirmation::FactoryRestore:
+        qmlOnFactoryRestore();
+        break;
+    }
+}
+
 void DeviceConfigurationPageController::qmlOnAddZoneToGroup(const ZoneGroupModel &group, const ZoneModel &zone)
 {
     startDetached(this, [&] { return onAddZoneToGroup(group, zone); }, lcController(), QStringLiteral("onAddZoneToGroup"));

@@ -15,6 +15,21 @@ Page {
     property bool inputsExpanded: false
     signal closeRequested()
 
+    // The controller asks; the page shows the question and hands back the answer.
+    Connections {
+        target: page.controller
+        function onConfirmationRequested(which: int, properties: var) {
+            const controller = page.controller
+            const asked = which === DeviceConfigurationPageController.RemoveDevice
+                ? BottomSheets.showCustomModalBottomSheet(page, deleteSheet, false, properties)
+                : Options.showFactoryRestoreConfirmation(page)
+            asked.then(answer => controller.confirmationAnswered(which, answer))
+        }
+        function onCloseRequested() {
+            page.closeRequested()
+        }
+    }
+
     objectName: "DeviceConfigurationPage"
     title: "Configuração do dispositivo"
     background: Rectangle { color: AppTheme.colors.surface }
@@ -101,22 +116,8 @@ Page {
                 DeviceConfigHeader {
                     width: parent.width
                     controller: page.controller
-                    onDeleteRequested: {
-                        BottomSheets.showCustomModalBottomSheet(page, deleteSheet, false,
-                                                                { name: page.controller.device.name })
-                        .then(confirmed => {
-                            if (confirmed !== true)
-                                return
-                            page.controller.onRemoveDevice()
-                            page.closeRequested()
-                        })
-                    }
-                    onRestoreRequested: {
-                        Options.showFactoryRestoreConfirmation(page).then(confirmed => {
-                            if (confirmed === true)
-                                page.controller.qmlOnFactoryRestore()
-                        })
-                    }
+                    onDeleteRequested: page.controller.askConfirmation(DeviceConfigurationPageController.RemoveDevice)
+                    onRestoreRequested: page.controller.askConfirmation(DeviceConfigurationPageController.FactoryRestore)
                 }
                 ZonesExpandableCard {
                     objectName: "zonesCard"

@@ -161,6 +161,17 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
     co_return QString();
 }
 
+void OptionsBottomSheetController::askFactoryRestore()
+{
+    emit factoryRestoreConfirmationRequested();
+}
+
+void OptionsBottomSheetController::factoryRestoreAnswered(const QVariant &answer)
+{
+    if (answer.toBool())
+        emit factoryRestoreConfirmed();
+}
+
 void OptionsBottomSheetController::shareProject(BaseController *pageState)
 {
     startDetached(this, shareAndTell(QPointer<BaseController>(pageState)), lcController(),

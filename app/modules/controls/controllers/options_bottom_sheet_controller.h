@@ -69,8 +69,14 @@ public:
     QCoro::Task<QString> onShareProject(QPointer<BaseController> pageState);
     // For the screens: runs onShareProject and tells its end with shareFinished.
     Q_INVOKABLE void shareProject(velanto::BaseController *pageState);
+    // A factory restore is asked first: factoryRestoreConfirmationRequested,
+    // then the answer back; a "yes" is factoryRestoreConfirmed.
+    Q_INVOKABLE void askFactoryRestore();
+    Q_INVOKABLE void factoryRestoreAnswered(const QVariant &answer);
 
 signals:
+    void factoryRestoreConfirmationRequested();
+    void factoryRestoreConfirmed();
     void passwordChanged();
     void errorMessageChanged();
     void isPasswordVisibleChanged();

@@ -11,7 +11,7 @@ Drawer {
     // The hosting screen's controller: its page state shows sharing progress
     // and failures.
     property BaseController host
-    // The confirmed factory restore; the drawer closes afterwards.
+    // The factory restore, once confirmed; the drawer closes afterwards.
     signal factoryRestore()
 
     readonly property OptionsBottomSheetController controller: Controllers.optionsBottomSheet(menu)
@@ -31,8 +31,26 @@ Drawer {
     onAboutToShow: shown = true
     onAboutToHide: shown = false
 
+    // Whatever moves to another page takes the drawer away.
+    Connections {
+        target: Shell.router
+        function onStackChanged() {
+            if (menu.shown)
+                menu.close()
+        }
+    }
+
     Connections {
         target: menu.controller
+        function onFactoryRestoreConfirmationRequested() {
+            const controller = menu.controller
+            Options.showFactoryRestoreConfirmation(menu.parent)
+                .then(answer => controller.factoryRestoreAnswered(answer))
+        }
+        function onFactoryRestoreConfirmed() {
+            menu.factoryRestore()
+            menu.close()
+        }
         function onShareFinished(code: string) {
             if (!menu.shown)
                 return
@@ -63,10 +81,8 @@ Drawer {
             iconName: "settings"
             text: "Acesso Técnico"
             Layout.fillWidth: true
-            onClicked: Options.showTechBottomSheet(menu.parent, null).then(granted => {
-                if (granted)
-                    menu.close()
-            })
+            // Access granted opens the scanner, and the drawer closes with the route change.
+            onClicked: Options.showTechBottomSheet(menu.parent, null)
         }
         OptionTile {
             objectName: "importOption"
@@ -92,12 +108,7 @@ Drawer {
             iconName: "settings_backup_restore"
             text: "Restaurar configurações de fábrica"
             Layout.fillWidth: true
-            onClicked: Options.showFactoryRestoreConfirmation(menu.parent).then(confirmed => {
-                if (!confirmed)
-                    return
-                menu.factoryRestore()
-                menu.close()
-            })
+            onClicked: menu.controller.askFactoryRestore()
         }
 
         Item {

@@ -179,6 +179,9 @@ public:
     Q_INVOKABLE void resync(bool awaitUpdate);
     Q_INVOKABLE void choosePreset(const velanto::EqualizerModel &preset);
     Q_INVOKABLE void disableAllZones();
+    // The input sheet closed, however: the zones are read again, so that a
+    // renamed input reaches every zone that plays it.
+    Q_INVOKABLE void inputSheetClosed();
     // A band slider: the band with the slider's level.
     Q_INVOKABLE void setBandLevel(const velanto::Frequency &band, int level);
 

@@ -70,6 +70,11 @@ void HomePageController::disableAllZones()
     startDetached(this, onConfirmDisableAllZones(), lcController(), QStringLiteral("onConfirmDisableAllZones"));
 }
 
+void HomePageController::inputSheetClosed()
+{
+    resync(false);
+}
+
 void HomePageController::qmlGetEqualizer()
 {
     // The zone keeps the equaliser it shows; the failure is only logged.

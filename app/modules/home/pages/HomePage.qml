@@ -53,13 +53,12 @@ Page {
     function openDisableAllSheet() {
         BottomSheets.showCustomModalBottomSheet(page, disableAllSheet, false)
     }
-    // However the sheet closes, the zones are read again: a renamed input
-    // reaches every zone that plays it.
+    // However the sheet closes, the controller hears of it.
     function openInputSheet(zone) {
         inputSheetZone = zone
         const controller = page.controller
         BottomSheets.showCustomModalBottomSheet(page, inputSheet, true)
-            .then(() => controller.resync(false))
+            .then(() => controller.inputSheetClosed())
     }
 
     onFullyVisibleChanged: followVisibility()
