@@ -4,6 +4,7 @@ processes they start, bounded waits, and reading and operating the
 accessibility tree. The scripts run under dbus-run-session, with the system's
 python3 (pyatspi belongs to it)."""
 import os
+import shutil
 import select
 import socket
 import struct
@@ -50,6 +51,17 @@ def finish():
         return 1
     print("PASS")
     return 0
+
+
+def conclude(work, what):
+    """The exit status; the work folder goes on a pass and is kept, and named,
+    on a failure, so that `what` it holds can be read."""
+    status = finish()
+    if status == 0:
+        shutil.rmtree(work, ignore_errors=True)
+    else:
+        print(what + " kept in " + work)
+    return status
 
 
 # --- processes

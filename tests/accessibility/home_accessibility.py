@@ -12,7 +12,6 @@ the accessibility bus, the simulator and velanto, and stops them again.
 Usage: home_accessibility.py VELANTO DEVICESIM VELANTO_BOX"""
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,7 +20,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo"))
 from make_project import box, device  # noqa: E402
-from atspi_util import (Processes, StartFailure, actions, application, check, checked, find, finish, start_display,
+from atspi_util import (Processes, StartFailure, actions, application, check, checked, find, conclude, start_display,
                         start_velanto, unnamed, wait_for, wait_for_velanto, walk, wire_lines)
 
 ADDRESS = "127.0.0.250"
@@ -132,12 +131,7 @@ def main():
         check(False, str(error))
     finally:
         processes.stop_all()
-    status = finish()
-    if status == 0:
-        shutil.rmtree(work, ignore_errors=True)
-    else:
-        print("logs and outputs kept in " + work)
-    return status
+    return conclude(work, "logs and outputs")
 
 
 if __name__ == "__main__":

@@ -27,7 +27,6 @@ import hashlib
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -35,7 +34,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
 
 import pyatspi  # noqa: E402
-from atspi_util import (Processes, StartFailure, check, checked, do_action, dump, find, finish, names,  # noqa: E402
+from atspi_util import (Processes, StartFailure, check, checked, do_action, dump, find, conclude, names,  # noqa: E402
                         press, set_value, showing, start_display, start_velanto, tail, text, type_text, unnamed,
                         value, wait_for, wait_for_velanto, walk, wire_lines)
 
@@ -487,12 +486,7 @@ def main():
             dump(current.app)
     finally:
         processes.stop_all()
-    status = finish()
-    if status == 0:
-        shutil.rmtree(work, ignore_errors=True)
-    else:
-        print("logs and stores kept in " + work)
-    return status
+    return conclude(work, "logs and stores")
 
 
 if __name__ == "__main__":
