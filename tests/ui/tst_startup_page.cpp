@@ -91,8 +91,12 @@ void tst_startup_page::decision()
         auto *item = stack->property("currentItem").value<QQuickItem *>();
         return item ? item->objectName() : QString();
     };
-    QTRY_COMPARE(currentName(), QStringLiteral("StartupPage"));
-    QCOMPARE(app.router()->currentRoute(), Router::kStartup);
+    // With the port taken the scan fails at once and the page may be gone
+    // before the first look; otherwise it stays for the whole scan.
+    if (!portTaken) {
+        QTRY_COMPARE(currentName(), QStringLiteral("StartupPage"));
+        QCOMPARE(app.router()->currentRoute(), Router::kStartup);
+    }
 
     QTRY_COMPARE_WITH_TIMEOUT(app.router()->stack(), QStringList{route}, 15000);
     // The stack follows the router once the current event is handled: wait for
