@@ -392,7 +392,10 @@ private slots:
         QVERIFY(show(true));
         QTRY_COMPARE_WITH_TIMEOUT(f.controller->connections().size(), 3, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(f.controller->homePageVisible() && uncovered(), kWait);
-        // The sync's replies are in: the row shows the device's zone.
+        // The sync's queries have reached the device (its last one is the
+        // balances) and their replies are in: the row shows the device's zone.
+        // The stored zone may already match, so the second alone is not enough.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.devices[0].received.filter(QStringLiteral("qz_bal_get")).isEmpty(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(deviceShowsZ1(), kWait);
         f.devices[0].received.clear();
 

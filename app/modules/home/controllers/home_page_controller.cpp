@@ -346,6 +346,11 @@ void HomePageController::followPageVisibility(bool fullyVisible)
         closeConnections();
         return;
     }
+    // Told twice while the page comes up (its creation and its first change
+    // of visibility): one opening and one sync are enough.
+    if (m_showing)
+        return;
+    m_showing = true;
     startDetached(this, openSyncAndShow(), lcController(), QStringLiteral("followPageVisibility"));
 }
 
@@ -355,6 +360,7 @@ QCoro::Task<void> HomePageController::openSyncAndShow()
     QCoro::Task<bool> opening = openConnectionsOrLog(self);
     if (!co_await std::move(opening))
         co_return;
+    self->m_showing = false;
     // The page counts as shown once its connections are open; the sync goes on by itself.
     startDetached(self, self->syncLocalData(false, true), lcController(), QStringLiteral("syncLocalData"));
     self->setPageVisible(true);

@@ -271,6 +271,8 @@ private:
     // What _getLastProject gives while nothing is stored: always the same record,
     // so that asking again changes nothing and notifies nobody.
     const ProjectModel m_noProject;
+    // The page's opening sequence is running (followPageVisibility).
+    bool m_showing = false;
     HomeLists m_lists;
     HomeConnections m_connections;
     ZoneCommandSender m_commands;
