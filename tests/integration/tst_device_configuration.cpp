@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(stored.channels().at(0).name(), QStringLiteral("Entrada 1"));
         QCOMPARE(stored.channels().at(3).virtualname(), mac(1) + QStringLiteral("-CH4"));
         QCOMPARE(f->toasts.count(), 1);
-        QCOMPARE(f->toasts.items().first().toMap().value("title").toString(), QStringLiteral("Dispositivo restaurado"));
+        QCOMPARE(f->toasts.entries().first().title(), QStringLiteral("Dispositivo restaurado"));
     }
 
     void removeDeviceAndStartAgain()

@@ -128,15 +128,15 @@ private slots:
         QCOMPARE(settings->projects().size(), 1);
         QCOMPARE(settings->projects().first().toString(), shared.toString());
         QCOMPARE(settings->lastProjectId(), shared.id());
-        const QVariantMap toast = app.toasts()->items().last().toMap();
-        QCOMPARE(toast.value("title").toString(), QStringLiteral("Sucesso!"));
-        QCOMPARE(toast.value("description").toString(), QStringLiteral("Todos os dados foram importados com sucesso"));
+        const ToastEntry toast = app.toasts()->entries().last();
+        QCOMPARE(toast.title(), QStringLiteral("Sucesso!"));
+        QCOMPARE(toast.description(), QStringLiteral("Todos os dados foram importados com sucesso"));
 
         // Again: now a duplicate, shown as an error toast.
         app.router()->push(Router::kImportData);
         typeText(view.get(), "90015098");
         click(item("importButton"));
-        QTRY_COMPARE(app.toasts()->items().last().toMap().value("title").toString(),
+        QTRY_COMPARE(app.toasts()->entries().last().title(),
                      QStringLiteral("Projeto Casa já existe, exclua o projeto antigo para importar este"));
         QCOMPARE(settings->projects().size(), 1);
     }

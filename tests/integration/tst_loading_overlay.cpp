@@ -102,10 +102,10 @@ void tst_loading_overlay::errorTextWithoutPrefix()
     makeOverlay(QString(), QString());
     m_page->setError(AppException(message));
     QCOMPARE(m_toasts->count(), 1);
-    const QVariantMap toast = m_toasts->items().first().toMap();
-    QCOMPARE(toast.value("title").toString(), shown);
-    QCOMPARE(toast.value("kind").toInt(), int(Toasts::Kind::Error));
-    QCOMPARE(toast.value("duration").toInt(), 2000);
+    const ToastEntry toast = m_toasts->entries().first();
+    QCOMPARE(toast.title(), shown);
+    QCOMPARE(toast.kind(), int(Toasts::Kind::Error));
+    QCOMPARE(toast.duration(), 2000);
 }
 
 void tst_loading_overlay::firstErrorOnlyShowsAToast()

@@ -356,7 +356,7 @@ private slots:
 
         click(item("copyButton"));
         QCOMPARE(QGuiApplication::clipboard()->text(), code);
-        QCOMPARE(app.toasts()->items().last().toMap().value("title").toString(), QStringLiteral("Código copiado"));
+        QCOMPARE(app.toasts()->entries().last().title(), QStringLiteral("Código copiado"));
         QTRY_VERIFY(!item("copyButton"));
     }
 

@@ -17,12 +17,12 @@ Item {
 
         Repeater {
             model: Toasts.toastList
-            // The rows' roles fill the toast's own properties.
             delegate: Toast {
-                required toastId
-                required kind
-                required title
-                required description
+                required property toastEntry record
+                toastId: record.id
+                kind: record.kind
+                title: record.title
+                description: record.description
                 width: column.width
             }
         }

@@ -7,7 +7,11 @@
 
 namespace velanto {
 
-Toasts::Toasts(QObject *parent) : QObject(parent), m_list(new ToastListModel(this)) {}
+Toasts::Toasts(QObject *parent)
+    : QObject(parent),
+      m_list(RecordListModel::of<ToastEntry>([](const ToastEntry &t) { return QString::number(t.id()); }, this))
+{
+}
 
 Toasts *Toasts::create(QQmlEngine *engine, QJSEngine *)
 {
@@ -21,7 +25,7 @@ Toasts *Toasts::create(QQmlEngine *engine, QJSEngine *)
 int Toasts::show(Kind kind, const QString &title, const QString &description, int durationMs)
 {
     const int id = ++m_nextId;
-    m_list->append({id, static_cast<int>(kind), title, description, durationMs});
+    setEntries(m_entries + QList<ToastEntry>{ToastEntry(id, static_cast<int>(kind), title, description, durationMs)});
     QTimer::singleShot(durationMs, this, [this, id] { dismiss(id); });
     return id;
 }
@@ -41,26 +45,22 @@ int Toasts::showInformation(const QString &title, const QString &description, in
     return show(Kind::Information, title, description, durationMs);
 }
 
-QVariantList Toasts::items() const
-{
-    QVariantList items;
-    for (const ToastListModel::Toast &toast : m_list->toasts())
-        items.append(QVariantMap{{QStringLiteral("id"), toast.id},
-                                 {QStringLiteral("kind"), toast.kind},
-                                 {QStringLiteral("title"), toast.title},
-                                 {QStringLiteral("description"), toast.description},
-                                 {QStringLiteral("duration"), toast.duration}});
-    return items;
-}
-
 void Toasts::dismiss(int id)
 {
-    m_list->remove(id);
+    QList<ToastEntry> kept = m_entries;
+    kept.removeIf([id](const ToastEntry &t) { return t.id() == id; });
+    setEntries(std::move(kept));
 }
 
 void Toasts::dismissAll()
 {
-    m_list->clear();
+    setEntries({});
+}
+
+void Toasts::setEntries(QList<ToastEntry> entries)
+{
+    m_entries = std::move(entries);
+    m_list->setRecords(m_entries);
 }
 
 } // namespace velanto

@@ -61,9 +61,9 @@ void tst_diagnostics::copiedFromQml()
     // The deployment settings are not for whoever receives the text.
     QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("not-for-support")));
 
-    const QVariantList toasts = app.toasts()->items();
+    const QList<velanto::ToastEntry> toasts = app.toasts()->entries();
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(toasts.first().toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Diagnóstico copiado"));
+    QCOMPARE(toasts.first().title(), QStringLiteral("Diagnóstico copiado"));
 }
 
 QTEST_MAIN(tst_diagnostics)
