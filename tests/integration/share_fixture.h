@@ -11,9 +11,9 @@
 #include "core/box/box_store.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
-#include "core/models/stored_layouts.h"
 #include "share_server.h"
 #include "support/await_task.h"
+#include "support/test_box_store.h"
 
 // Two installations in one process: each documents folder has its own
 // application box, and the share service stand-in runs on loopback. Only one
@@ -22,13 +22,10 @@ namespace test {
 
 class ShareFixture {
 public:
-    // `store`: an application's own store (its layouts known), else one of the fixture's.
+    // `store`: an application's own store, else the test program's.
     explicit ShareFixture(velanto::BoxStore *store = nullptr)
-        : ownStore(store ? nullptr : std::make_unique<velanto::BoxStore>()), boxes(store ? *store : *ownStore),
-          server(storage.path())
+        : boxes(store ? *store : boxStore()), server(storage.path())
     {
-        if (ownStore)
-            velanto::registerStoredLayouts(boxes);
         server.listenOn(QHostAddress::LocalHost, 0);
     }
     ~ShareFixture() { awaitTask(boxes.closeAll()); }
@@ -62,7 +59,6 @@ public:
     }
 
     // The store both installations open their boxes in, one at a time.
-    std::unique_ptr<velanto::BoxStore> ownStore;
     velanto::BoxStore &boxes;
     QTemporaryDir storage;
     QTemporaryDir sender;
