@@ -3,7 +3,6 @@
 // sequence goes on whatever happens to the page in between.
 #include "modules/scanner/controllers/scanner_page_controller.h"
 
-#include <QJSValue>
 #include <QVariantMap>
 
 #include "core/utils/boundary.h"
@@ -30,11 +29,8 @@ void ScannerPageController::askRemoveProject(const ProjectModel &project)
     requestSheet(Sheet::DeleteConfirmation, {{QStringLiteral("name"), project.name()}});
 }
 
-void ScannerPageController::sheetAnswered(Sheet sheet, const QVariant &given)
+void ScannerPageController::sheetAnswered(Sheet sheet, const QVariant &answer)
 {
-    // A script object may arrive as itself rather than as a map.
-    const QVariant answer = given.metaType() == QMetaType::fromType<QJSValue>() ? given.value<QJSValue>().toVariant()
-                                                                                 : given;
     guarded("sheetAnswered", [&] {
         switch (sheet) {
         case Sheet::ProjectList: {
