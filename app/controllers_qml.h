@@ -22,10 +22,11 @@ namespace velanto {
 
 class Application;
 
-// How screens reach their controllers, typed: the application's controllers
-// as QML sees them, for the application attached to the engine. A lazy singleton is a constant property; a factory entry is an
-// operation that makes a new controller owned by the item that asked (which
-// still disposes it first). A lookup that fails is logged and gives null.
+// How screens reach their controllers, typed: the controllers of the
+// application attached to the engine. A lazy singleton is a constant property;
+// a factory entry is an operation that makes a new controller owned by the
+// item that asked (which still disposes it first). A lookup that fails is
+// logged and gives null.
 class ControllersQml : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Controllers)

@@ -32,8 +32,9 @@ QCoro::Task<void> startTask(Start &&start)
 // ": " + the failure's text. The work is bound to `owner`: once the owner is
 // gone, a failure is only its work ending with it and is logged at debug
 // level. Work of nobody's (a null owner, such as a store write that must be
-// heard of whoever asked for it) always logs at warning level. A QCoro task starts at once and lives on when dropped, but a failure
-// stored in a dropped task would vanish without a trace.
+// heard of whoever asked for it) always logs at warning level. A QCoro task
+// starts at once and lives on when dropped, but a failure stored in a dropped
+// task would vanish without a trace.
 void startDetached(const QObject *owner, QCoro::Task<void> &&task, const QLoggingCategory &category,
                    const QString &what);
 

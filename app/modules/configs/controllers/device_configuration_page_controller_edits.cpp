@@ -323,12 +323,14 @@ void DeviceConfigurationPageController::confirmationAnswered(Confirmation which,
 
 void DeviceConfigurationPageController::qmlOnAddZoneToGroup(const ZoneGroupModel &group, const ZoneModel &zone)
 {
-    startDetached(this, [&] { return onAddZoneToGroup(group, zone); }, lcController(), QStringLiteral("onAddZoneToGroup"));
+    startDetached(this, [&] { return onAddZoneToGroup(group, zone); }, lcController(),
+                  QStringLiteral("onAddZoneToGroup"));
 }
 
 void DeviceConfigurationPageController::qmlOnRemoveZoneFromGroup(const ZoneGroupModel &group, const ZoneModel &zone)
 {
-    startDetached(this, [&] { return onRemoveZoneFromGroup(group, zone); }, lcController(), QStringLiteral("onRemoveZoneFromGroup"));
+    startDetached(this, [&] { return onRemoveZoneFromGroup(group, zone); }, lcController(),
+                  QStringLiteral("onRemoveZoneFromGroup"));
 }
 
 void DeviceConfigurationPageController::qmlOnSetMaxVolume(const ZoneWrapperModel &wrapper)
@@ -338,7 +340,8 @@ void DeviceConfigurationPageController::qmlOnSetMaxVolume(const ZoneWrapperModel
 
 void DeviceConfigurationPageController::qmlOnChangeZoneMode(const ZoneWrapperModel &wrapper, bool stereo)
 {
-    startDetached(this, [&] { return onChangeZoneMode(wrapper, stereo); }, lcController(), QStringLiteral("onChangeZoneMode"));
+    startDetached(this, [&] { return onChangeZoneMode(wrapper, stereo); }, lcController(),
+                  QStringLiteral("onChangeZoneMode"));
 }
 
 void DeviceConfigurationPageController::qmlOnFactoryRestore()

@@ -133,11 +133,12 @@ QCoro::Task<void> HomePageController::openSocketConnections()
 {
     QPointer<HomePageController> self(this);
     m_currentProject.setValue(_getLastProject());
-    QCoro::Task<void> opening = m_connections.open(m_currentProject.value().devices(), [self](const DeviceModel &device) {
+    const auto unreachable = [self](const DeviceModel &device) {
         if (const auto same = self->_getDeviceInProject({}, device.macAddress()))
             self->m_currentDevice.setValue(*same);
         self->setError(AppException(QStringLiteral("Erro ao abrir conexão com o Orvana")));
-    });
+    };
+    QCoro::Task<void> opening = m_connections.open(m_currentProject.value().devices(), unreachable);
     co_await std::move(opening);
 }
 

@@ -243,7 +243,8 @@ void ScannerPageController::stopUdpServer(bool restartMonitor)
 void ScannerPageController::startDeviceMonitor()
 {
     if (m_monitor)
-        startDetached(this, m_monitor->startDeviceMonitor(kOwner, 8), lcMonitor(), QStringLiteral("startDeviceMonitor"));
+        startDetached(this, m_monitor->startDeviceMonitor(kOwner, 8), lcMonitor(),
+                      QStringLiteral("startDeviceMonitor"));
 }
 
 void ScannerPageController::setPageVisible(bool visible)
