@@ -45,6 +45,8 @@ void Application::compose(std::function<SettingsContract *()> buildSettings)
     Toasts *toasts = m_toasts;
     BoxStore *boxes = m_boxStore.get();
     const DeploymentSettings deployment = DeploymentSettings::fromEnvironment();
+    // Every channel that exchanges with a device waits in the same line.
+    const auto queues = std::make_shared<ExchangeQueues>();
 
     registry.registerSingleton<DeviceMonitorController>([settings] { return new DeviceMonitorController(settings()); });
     registry.registerFactory<OptionsBottomSheetController>([settings, boxes, router, deployment] {
@@ -58,13 +60,19 @@ void Application::compose(std::function<SettingsContract *()> buildSettings)
     registry.registerFactory<EditZonesPageController>([settings] { return new EditZonesPageController(settings()); });
     registry.registerFactory<LoadingOverlayController>(
         [settings, monitor, toasts] { return new LoadingOverlayController(settings(), monitor(), toasts); });
-    registry.registerFactory<ScannerPageController>(
-        [settings, monitor, router] { return new ScannerPageController(settings(), monitor(), router); });
+    registry.registerFactory<ScannerPageController>([settings, monitor, router, queues] {
+        auto *scanner = new ScannerPageController(settings(), monitor(), router);
+        scanner->shareExchangeQueues(queues);
+        return scanner;
+    });
     registry.registerFactory<ConfigsPageController>([settings] { return new ConfigsPageController(settings()); });
     registry.registerLazySingleton<HomePageController>(
         [settings, router] { return new HomePageController(settings(), router); });
-    registry.registerLazySingleton<DeviceConfigurationPageController>(
-        [settings, toasts] { return new DeviceConfigurationPageController(settings(), toasts); });
+    registry.registerLazySingleton<DeviceConfigurationPageController>([settings, toasts, queues] {
+        auto *configuration = new DeviceConfigurationPageController(settings(), toasts);
+        configuration->shareExchangeQueues(queues);
+        return configuration;
+    });
     registry.registerFactory<StartupNavigation>(
         [settings, monitor, router] { return new StartupNavigation(settings(), monitor(), router); });
 

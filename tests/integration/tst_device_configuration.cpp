@@ -370,14 +370,16 @@ private slots:
         QCOMPARE(c().editingChannel().volbase(), 20);
         QVERIFY(f->errors.isEmpty());
 
-        // Refused: the value before the last change comes back, in the record and the store.
+        // Refused: what the device last confirmed comes back (not the value
+        // before the burst's last change), in the record and the store.
         f->control("error " + kMasterIp + " qz_channel_vol_set");
         c().setVolume(30, c().device().channels().at(6), DeviceType::master);
         c().setVolume(31, c().device().channels().at(6), DeviceType::master);
         QTRY_COMPARE_WITH_TIMEOUT(f->errors, QStringList{QStringLiteral("Erro ao enviar comando")}, kWait);
-        QCOMPARE(c().device().channels().at(6).volbase(), 30);
-        QCOMPARE(c().editingChannel().volbase(), 30);
-        QCOMPARE(f->storedDevice(0).channels().at(6).volbase(), 30);
+        QCOMPARE(c().device().channels().at(6).volbase(), 20);
+        QCOMPARE(c().editingChannel().volbase(), 20);
+        QCOMPARE(f->storedDevice(0).channels().at(6).volbase(), 20);
+        QCOMPARE(f->devices.at(0)->state().baseVolume(7), 20);
     }
 
     // Closing the page before a moved slider's value went out: the store
@@ -476,11 +478,12 @@ private slots:
         QVERIFY(f->devices.at(0)->state().pair(3).mono);
         QVERIFY(!c().isEditingZone());
 
-        // A device that refuses the mode keeps the old one in the record.
+        // "zone_mode_error" is the device's report on the mode, not a refusal:
+        // no error, and the edit stands.
         f->control("reply " + kMasterIp + " qz_zone_mode_set qz_zone_mode_set,{mac},Z4,zone_mode_error");
         test::awaitTask(c().onChangeZoneMode(wrapperOf(c().device(), 4), false));
-        QCOMPARE(wrapperOf(c().device(), 4).mode(), ZoneMode::stereo);
-        QCOMPARE(f->errors, QStringList{QStringLiteral("Erro ao enviar comando")});
+        QCOMPARE(wrapperOf(c().device(), 4).mode(), ZoneMode::mono);
+        QVERIFY(f->errors.isEmpty());
     }
 
     void visibility()
@@ -543,6 +546,87 @@ private slots:
         f->read(0);
         QCOMPARE(c().device().serialNumber(), f->devices.at(0)->serial());
         QCOMPARE(c().maxVolumeL(), 100);
+    }
+
+    // A base-volume send still waiting for its answer when a covered edit
+    // starts: the edit waits its turn instead of restarting the connection
+    // under it, and both land on the device, in the record and in the store.
+    void debouncedSendAndCoveredEditTakeTurns()
+    {
+        f->readForEdits(0);
+        f->devices.at(0)->setLatency(150);
+        c().setVolume(45, c().device().channels().at(6), DeviceType::master);
+        QTRY_COMPARE_WITH_TIMEOUT(withWord(f->received[0], "qz_channel_vol_set").size(), 1, kWait);
+        c().setMaxVolumeL(70);
+        c().setMaxVolumeR(80);
+        test::awaitTask(c().onSetMaxVolume(wrapperOf(c().device(), 1)));
+        QTRY_COMPARE_WITH_TIMEOUT(f->devices.at(0)->state().baseVolume(7), 45, kWait);
+        QCOMPARE(f->devices.at(0)->state().pair(1).maxLeft, 70);
+        QCOMPARE(f->devices.at(0)->state().pair(1).maxRight, 80);
+        QVERIFY2(f->errors.isEmpty(), qPrintable(f->errors.join(u'|')));
+        const DeviceModel stored = f->storedDevice(0);
+        QCOMPARE(c().device().channels().at(6).volbase(), 45);
+        QCOMPARE(stored.channels().at(6).volbase(), 45);
+        QCOMPARE(wrapperOf(stored, 1).maxVolumeLeft(), 70);
+        QCOMPARE(wrapperOf(stored, 1).maxVolumeRight(), 80);
+    }
+
+    // Each optical input has its own burst: input 7 then input 8 within the
+    // delay both reach the device.
+    void bothOpticalInputsAreSent()
+    {
+        f->readForEdits(0);
+        c().setVolume(41, c().device().channels().at(6), DeviceType::master);
+        c().setVolume(42, c().device().channels().at(7), DeviceType::master);
+        QTRY_COMPARE_WITH_TIMEOUT(f->devices.at(0)->state().baseVolume(8), 42, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f->devices.at(0)->state().baseVolume(7), 41, kWait);
+        const DeviceModel stored = f->storedDevice(0);
+        QCOMPARE(stored.channels().at(6).volbase(), 41);
+        QCOMPARE(stored.channels().at(7).volbase(), 42);
+        QVERIFY(f->errors.isEmpty());
+    }
+
+    // Changes another controller makes — during the read or while the page is
+    // open — are never taken as an answer, and the record and store follow them.
+    void anotherControllersChangesAreFollowed()
+    {
+        f->change(0, QStringLiteral("qz_power_set"), {QStringLiteral("Z1"), QStringLiteral("on")});
+        bool pushed = false;
+        QObject::connect(f->devices.at(0), &sim::SimulatedDevice::requestReceived, f->devices.at(0),
+                         [this, &pushed](const QString &line) {
+                             // Z1 has been read; its pair's maximum changes elsewhere.
+                             if (pushed || !line.startsWith(QLatin1String("qz_zone_mode_get")) || !line.endsWith("Z2"))
+                                 return;
+                             pushed = true;
+                             f->change(0, QStringLiteral("qz_lim_per_set"), {QStringLiteral("Z1L"), QStringLiteral("55")});
+                             f->change(0, QStringLiteral("qz_vol_set"), {QStringLiteral("Z1"), QStringLiteral("40")});
+                         });
+        f->read(0);
+        QVERIFY(pushed);
+        QVERIFY2(f->errors.isEmpty(), qPrintable(f->errors.join(u'|')));
+        const sim::DeviceState &device = f->devices.at(0)->state();
+        for (const DeviceModel &record : {c().device(), f->storedDevice(0)}) {
+            for (int pair = 1; pair <= device.pairCount(); ++pair) {
+                const ZoneWrapperModel &w = wrapperOf(record, pair);
+                QCOMPARE(w.mode() == ZoneMode::mono, device.pair(pair).mono);
+                QCOMPARE(w.maxVolumeLeft(), device.pair(pair).maxLeft);
+                QCOMPARE(w.maxVolumeRight(), device.pair(pair).maxRight);
+            }
+            QVERIFY(wrapperOf(record, 1).zone().active());
+            QCOMPARE(wrapperOf(record, 1).maxVolumeLeft(), 55);
+        }
+
+        // While the page is open: a base volume, a group and a mode.
+        f->change(0, QStringLiteral("qz_channel_vol_set"), {QStringLiteral("CH8"), QStringLiteral("12")});
+        f->change(0, QStringLiteral("qz_group_set"), {QStringLiteral("1"), QStringLiteral("Z2"), QStringLiteral("Z4")});
+        f->change(0, QStringLiteral("qz_zone_mode_set"), {QStringLiteral("Z3"), QStringLiteral("mono")});
+        QTRY_VERIFY_WITH_TIMEOUT(wrapperOf(c().device(), 3).mode() == ZoneMode::mono, kWait);
+        const DeviceModel stored = f->storedDevice(0);
+        for (const DeviceModel &record : {c().device(), stored}) {
+            QCOMPARE(record.channels().at(7).volbase(), 12);
+            QCOMPARE(ids(record.groups().at(0).zones()), (QStringList{"Z2", "Z4"}));
+            QCOMPARE(wrapperOf(record, 3).mode(), ZoneMode::mono);
+        }
     }
 
     void configsListForgetsProjectsWithoutDevices()

@@ -109,6 +109,50 @@ private slots:
         QCOMPARE(log->matching("Erro no comando [").size(), 1);
     }
 
+    // Each zone's setting is a burst of its own: two zones moved within the
+    // delay both reach their device; a failed burst goes back to what the
+    // device had before its first change, not before its last.
+    void burstsPerZoneAndSetting()
+    {
+        QVERIFY(f->start(kBase));
+        openWithCurrent(0, QStringLiteral("Z2"));
+        const ZoneModel z1 = *f->listedZone(0, QStringLiteral("Z1"));
+        const ZoneModel z2 = *f->listedZone(0, QStringLiteral("Z2"));
+        c().setVolume(33, z1);
+        c().setVolume(44, z2);
+        c().setBalance(60);
+        QTRY_COMPARE_WITH_TIMEOUT(withWord(received(0), "qz_vol_set").size(), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(withWord(received(0), "qz_bal_set").size(), 1, kWait);
+        QCOMPARE(f->devices[0].sim->state().zone(QStringLiteral("Z1"))->volume, 33);
+        QCOMPARE(f->devices[0].sim->state().zone(QStringLiteral("Z2"))->volume, 44);
+
+        QTRY_COMPARE_WITH_TIMEOUT(f->liveZone(0, QStringLiteral("Z2"))->volume(), 44, kWait);
+        c().setVolume(50);
+        c().closeConnections();
+        c().setVolume(51);
+        QTRY_VERIFY_WITH_TIMEOUT(f->sawError(QStringLiteral("Erro ao enviar comando")), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(c().currentZone().volume(), 44, kWait);
+        QCOMPARE(f->liveZone(0, QStringLiteral("Z2"))->volume(), 44);
+        QCOMPARE(HomeFixture::zoneOf(f->storedProject(), 0, QStringLiteral("Z2"))->volume(), 44);
+        // Only the volume goes back: the balance the device took stays.
+        QCOMPARE(f->liveZone(0, QStringLiteral("Z2"))->balance(), 60);
+    }
+
+    // A command given while the connections are still being opened waits for
+    // them (within the connect bound) instead of failing.
+    void commandWhileConnectionsOpenWaits()
+    {
+        QVERIFY(f->start(kBase));
+        QCoro::Task<void> opening = c().openSocketConnections();
+        const ZoneModel zone = *f->listedZone(1, QStringLiteral("Z1"));
+        c().setZoneActive(false, zone);
+        test::awaitTask(std::move(opening));
+        QTRY_COMPARE_WITH_TIMEOUT(withWord(received(1), "qz_power_set"),
+                                  QStringList{"qz_power_set," + f->mac(1) + ",Z1,off"}, kWait);
+        QVERIFY(!f->sawError(QStringLiteral("Erro ao enviar comando")));
+        QVERIFY(!f->devices[1].sim->state().zone(QStringLiteral("Z1"))->power);
+    }
+
     void jazzPresetSendsLockAndSixPacedBands()
     {
         QVERIFY(f->start(kBase));

@@ -4,6 +4,7 @@
 #include "support/coro_wait.h"
 #include "support/device_fixture.h"
 
+#include "core/extensions/exchange_reader.h"
 #include "core/extensions/socket_extensions.h"
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/qz_reply_parser.h"
@@ -107,16 +108,17 @@ private slots:
         QVERIFY(!m_controller->exchangeInProgress());
     }
 
-    // The first chunk is returned as it is; with longRet the 150 ms pause lets
-    // a reply sent as two chunks 100 ms apart arrive whole.
-    void firstChunkOrWholeReply_data()
+    // A whole-device query takes the answering lines that came together; with
+    // longRet the 150 ms pause lets a reply sent as two chunks 100 ms apart
+    // arrive whole.
+    void wholeDeviceReply_data()
     {
         QTest::addColumn<bool>("longRet");
         QTest::addColumn<int>("lines");
-        QTest::newRow("first chunk only") << false << 0;
+        QTest::newRow("first chunk's lines") << false << 0;
         QTest::newRow("long reply whole") << true << 8;
     }
-    void firstChunkOrWholeReply()
+    void wholeDeviceReply()
     {
         QFETCH(bool, longRet);
         QFETCH(int, lines);
@@ -128,7 +130,49 @@ private slots:
         if (lines)
             QCOMPARE(parsed, lines);
         else
-            QVERIFY(parsed < 8);
+            QVERIFY(parsed >= 1 && parsed < 8);
+    }
+
+    // A line cut in two chunks is one answer, taken once its end arrives.
+    void answerSplitAcrossChunks()
+    {
+        QVERIFY(awaitTask(m_controller->initSocket(kIp)).value);
+        m_device->setSplit(3, 60);
+        const auto reply = exchange(QStringLiteral("qz_lim_per_get,%1,Z1L").arg(mac()));
+        QVERIFY2(reply.value, qPrintable(reply.error));
+        QCOMPARE(*reply.value, QStringLiteral("qz_lim_per_set,%1,Z1L,100").arg(mac()));
+    }
+
+    // Changes another controller makes reach the channel between and during
+    // exchanges: they are handed to the owner, never taken as the answer.
+    void pushedLinesAreNotAnswers()
+    {
+        QStringList pushed;
+        m_controller->onPushed([&pushed](const QString &line) { pushed.append(line); });
+        QVERIFY(awaitTask(m_controller->initSocket(kIp)).value);
+        QVERIFY(exchange(QzCmdBuilder::getModel(mac())).value);
+        // Another controller's change while the channel is idle...
+        m_device->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z1"), QStringLiteral("40")});
+        QTRY_COMPARE_WITH_TIMEOUT(pushed.size(), 1, 2000);
+        // ...and one that the device sends just before its answer.
+        m_device->setCannedReply(QStringLiteral("qz_power_get"),
+                                 QStringLiteral("qz_bal_set,{mac},Z1,30\r\nqz_power_set,{mac},Z1,on"));
+        const auto reply = exchange(QStringLiteral("qz_power_get,%1,Z1").arg(mac()));
+        QVERIFY2(reply.value, qPrintable(reply.error));
+        QCOMPARE(*reply.value, QStringLiteral("qz_power_set,%1,Z1,on").arg(mac()));
+        QCOMPARE(pushed, (QStringList{QStringLiteral("qz_vol_set,%1,Z1,40").arg(mac()),
+                                      QStringLiteral("qz_bal_set,%1,Z1,30").arg(mac())}));
+    }
+
+    // A device that never ends its line is cut off at the buffer's limit: the
+    // exchange fails at once instead of holding a growing buffer.
+    void floodDropsTheConnection()
+    {
+        QVERIFY(awaitTask(m_controller->initSocket(kIp)).value);
+        m_device->setCannedReply(QStringLiteral("qz_leds_cfg_get"), QString(ExchangeReader::kMaxBuffered + 1024, u'x'));
+        const auto failed = exchange(QzCmdBuilder::getModel(mac()));
+        QVERIFY2(failed.error.contains(QLatin1String("Resposta excede o limite")), qPrintable(failed.error));
+        QVERIFY(m_controller->exchangeInProgress());
     }
 
     // After a time-out the flag stays set, and the next exchange to the same
@@ -166,49 +210,40 @@ private slots:
         QVERIFY2(reply.value, qPrintable(reply.error));
     }
 
-    // An exchange started while another is still reading: the channel treats
-    // the first as unfinished and reconnects, so the second gets its reply and
-    // the first fails with the read failure.
-    void overlappingExchanges()
+    // Exchanges started together, from one channel or from two sharing the
+    // program's queues, run one after the other: each gets its own answer and
+    // none restarts the connection under another.
+    void exchangesTakeTurns()
     {
+        ChannelController other;
+        other.shareExchangeQueues(m_controller->exchangeQueues());
         QVERIFY(awaitTask(m_controller->initSocket(kIp)).value);
-        m_device->setLatency(300);
-        CoroOutcome<QString> first;
-        auto running = [](ChannelController *controller, QString line, CoroOutcome<QString> *out) -> QCoro::Task<> {
+        QVERIFY(awaitTask(other.initSocket(kIp)).value);
+        QPointer<QTcpSocket> socket = m_controller->socket();
+        m_device->setLatency(150);
+        QList<CoroOutcome<QString>> outcomes(3);
+        auto running = [](SocketMixin *channel, QString line, CoroOutcome<QString> *out) -> QCoro::Task<> {
             try {
-                out->value = co_await controller->socketSender(line);
+                out->value = co_await channel->socketSender(line);
             } catch (const std::exception &e) {
                 out->error = QString::fromUtf8(e.what());
             }
             out->finished = true;
         };
-        running(m_controller.get(), QzCmdBuilder::getModel(mac()), &first);
-        const auto second = exchange(QzCmdBuilder::getModel(mac()));
-        QTRY_VERIFY_WITH_TIMEOUT(first.finished, 5000);
-        QVERIFY2(second.value, qPrintable(second.error));
-        QVERIFY2(first.error.startsWith(QLatin1String("Exception: Erro ao ler resposta [")), qPrintable(first.error));
-    }
-
-    void twoReadsOnOneReader()
-    {
-        auto socket = awaitTask(m_controller->initSocket(kIp));
-        QVERIFY(socket.value);
-        auto reader = std::make_shared<SocketReader>(*socket.value);
-        CoroOutcome<QString> first;
-        auto running = [](ChannelController *controller, std::shared_ptr<SocketReader> r,
-                          CoroOutcome<QString> *out) -> QCoro::Task<> {
-            try {
-                out->value = co_await controller->readSync(r, false);
-            } catch (const std::exception &e) {
-                out->error = QString::fromUtf8(e.what());
-            }
-            out->finished = true;
-        };
-        running(m_controller.get(), reader, &first);
-        const auto second = awaitTask(m_controller->readSync(reader, false));
-        QCOMPARE(second.error, QStringLiteral("Exception: Erro ao ler resposta [Exception: Already waiting for next.]"));
-        QTRY_VERIFY_WITH_TIMEOUT(first.finished, 5000);
-        QVERIFY(reader->isCancelled());
+        running(m_controller.get(), QStringLiteral("qz_power_get,%1,Z1").arg(mac()), &outcomes[0]);
+        running(&other, QStringLiteral("qz_vol_get,%1,Z2").arg(mac()), &outcomes[1]);
+        running(m_controller.get(), QStringLiteral("qz_lim_per_get,%1,Z1R").arg(mac()), &outcomes[2]);
+        QCOMPARE(m_controller->exchangeQueues()->queued(kIp), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(outcomes[2].finished, 5000);
+        const QStringList words{QStringLiteral("qz_power_set,"), QStringLiteral("qz_vol_set,"),
+                                QStringLiteral("qz_lim_per_set,")};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(outcomes[i].value, qPrintable(outcomes[i].error));
+            QVERIFY2(outcomes[i].value->startsWith(words[i]), qPrintable(*outcomes[i].value));
+        }
+        QCOMPARE(m_controller->socket(), socket.data());
+        QCOMPARE(m_controller->exchangeQueues()->queued(kIp), 0);
+        other.mixinDispose();
     }
 
     void connectRefusedFailsAtOnce()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "core/models/device_model.h"
+#include "core/models/parsed_response.h"
 
 // Rules of technician configuration as functions of records: what a read of
 // the device makes of a record, and what an edit changes in it.
@@ -55,6 +56,13 @@ DeviceModel withGroup(const DeviceModel &device, const ZoneGroupModel &group);
 DeviceModel withChannel(const DeviceModel &device, const ChannelModel &channel);
 // The first group listing the zone's identifier gets this copy of it.
 DeviceModel withGroupMember(const DeviceModel &device, const ZoneModel &zone);
+
+// The device's record after a state line the device sent (an answer to one
+// of our settings, or a change made by another controller): the zone's power
+// and mode, a half's maximum volume, a group's members, an optical input's
+// base volume. Nothing for a line of another device or a value that says
+// nothing about the state ("zone_mode_error", an unreadable number).
+std::optional<DeviceModel> withDeviceLine(const DeviceModel &device, const ParsedResponse &line);
 
 // The inputs whose base volume the device lets a technician set: the last two.
 bool isOpticalInput(const QList<ChannelModel> &channels, qsizetype index);

@@ -31,4 +31,29 @@ bool Debouncer::cancel()
     return pending;
 }
 
+bool KeyedDebouncer::call(const QString &key, std::function<void()> action)
+{
+    Debouncer *&debouncer = m_debouncers[key];
+    if (!debouncer)
+        debouncer = new Debouncer(m_delay, this);
+    const bool starts = !debouncer->isPending();
+    debouncer->call(std::move(action));
+    return starts;
+}
+
+bool KeyedDebouncer::isPending(const QString &key) const
+{
+    const Debouncer *debouncer = m_debouncers.value(key);
+    return debouncer && debouncer->isPending();
+}
+
+QStringList KeyedDebouncer::cancelAll()
+{
+    QStringList cancelled;
+    for (auto it = m_debouncers.cbegin(); it != m_debouncers.cend(); ++it)
+        if (it.value()->cancel())
+            cancelled.append(it.key());
+    return cancelled;
+}
+
 } // namespace velanto

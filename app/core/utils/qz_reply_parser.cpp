@@ -99,6 +99,32 @@ QList<OrvanaCommands> groupedByCmd(const AllZonesParsedResponse &records)
     return commands;
 }
 
+bool answersRequest(const QString &request, const QString &line)
+{
+    if (line.contains(QLatin1String("Unknown command!")))
+        return true;
+    // "zone_mode_error" reports a mode, not a failure: it answers only its own
+    // request, like any state line.
+    if (line.contains(QLatin1String("error"), Qt::CaseInsensitive) && !line.contains(QLatin1String("zone_mode_error")))
+        return true;
+    const QStringList asked = request.split(u',');
+    const auto askedWord = OrvanaCommandsExt::fromString(asked.at(0));
+    // A word the channel cannot recognise has nothing to match it by: the
+    // first line that comes is its answer.
+    if (!askedWord)
+        return true;
+    const QStringList fields = line.split(u',');
+    const auto word = OrvanaCommandsExt::fromString(clean(fields.at(0)));
+    if (!word || OrvanaCommandsExt::asSet(*word) != OrvanaCommandsExt::asSet(*askedWord))
+        return false;
+    const QString target = asked.size() > 2 ? asked.at(2) : QString();
+    // The model query names no target and is answered with the model in the
+    // target's place.
+    if (target.isEmpty() || target == QLatin1String("ZALL"))
+        return true;
+    return fields.size() > 2 && clean(fields.at(2)) == target;
+}
+
 std::optional<int> readInteger(const QString &text)
 {
     static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));

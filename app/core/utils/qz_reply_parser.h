@@ -32,6 +32,14 @@ QString parseResponseModel(const QString &text);
 // The distinct command words of the records, in order of first appearance.
 QList<OrvanaCommands> groupedByCmd(const AllZonesParsedResponse &records);
 
+// Whether `line`, received on a request/response connection, answers the
+// request `request` (a line as sent). An answer carries the request's command
+// word in its set form and, when the request names a target other than
+// "ZALL", the same target; a device error, "Unknown command!" and the
+// equaliser lock answer whatever request is waiting. Any other line is a
+// change made by another controller.
+bool answersRequest(const QString &request, const QString &line);
+
 // A decimal integer with an optional sign and nothing else, within int range.
 std::optional<int> readInteger(const QString &text);
 

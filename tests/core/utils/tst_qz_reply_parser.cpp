@@ -135,6 +135,46 @@ private slots:
         QCOMPARE(QzCmdBuilder::_parseMrResponse(text, single), expected);
     }
 
+    // Which line a request/response exchange takes as its answer; every other
+    // line is a change pushed by another controller.
+    void answersRequest_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("answers");
+        const QString powerZ1 = QStringLiteral("qz_power_get,a1b2c3,Z1");
+        QTest::newRow("set form, same zone") << powerZ1 << QStringLiteral("qz_power_set,a1b2c3,Z1,ON") << true;
+        QTest::newRow("another controller's volume")
+            << powerZ1 << QStringLiteral("qz_vol_set,a1b2c3,Z1,40") << false;
+        QTest::newRow("same word, another zone") << powerZ1 << QStringLiteral("qz_power_set,a1b2c3,Z2,ON") << false;
+        QTest::newRow("device error") << powerZ1 << QStringLiteral("qz_power_get,a1b2c3,ERROR simulated") << true;
+        QTest::newRow("unknown command") << QStringLiteral("qz_leds_cfg_get,a1b2c3")
+                                         << QStringLiteral("Unknown command!") << true;
+        QTest::newRow("equaliser lock") << QStringLiteral("qz_eq_set,a1b2c3,Z1,B1,20")
+                                        << QStringLiteral("qz_eq_set,a1b2c3,Z1,lock_error") << true;
+        QTest::newRow("model in the target's place")
+            << QStringLiteral("qz_leds_cfg_get,a1b2c3") << QStringLiteral("qz_leds_cfg_get,a1b2c3,RA4z4") << true;
+        QTest::newRow("mode refusal answers its own request")
+            << QStringLiteral("qz_zone_mode_set,a1b2c3,Z1,mono")
+            << QStringLiteral("qz_zone_mode_set,a1b2c3,Z1,zone_mode_error") << true;
+        QTest::newRow("mode refusal of another pair")
+            << QStringLiteral("qz_zone_mode_set,a1b2c3,Z1,mono")
+            << QStringLiteral("qz_zone_mode_set,a1b2c3,Z2,zone_mode_error") << false;
+        QTest::newRow("group by number") << QStringLiteral("qz_group_get,a1b2c3,2")
+                                         << QStringLiteral("qz_group_set,a1b2c3,2,Z1,Z3") << true;
+        QTest::newRow("whole-device query, any zone")
+            << QStringLiteral("qz_vol_get,a1b2c3,ZALL") << QStringLiteral("qz_vol_set,a1b2c3,Z4,12") << true;
+        QTest::newRow("half of a pair") << QStringLiteral("qz_lim_per_get,a1b2c3,Z1L")
+                                        << QStringLiteral("qz_lim_per_set,a1b2c3,Z1R,80") << false;
+    }
+    void answersRequest()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, line);
+        QFETCH(bool, answers);
+        QCOMPARE(QzCmdBuilder::answersRequest(request, line), answers);
+    }
+
     void groupedByCmd()
     {
         QCOMPARE(QzCmdBuilder::groupedByCmd({}), QList<C>{});

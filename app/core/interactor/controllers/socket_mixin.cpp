@@ -3,6 +3,7 @@
 #include "core/extensions/chunk_assembler.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
+#include "core/utils/qz_reply_parser.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -19,8 +20,10 @@ namespace {
 
 } // namespace
 
-SocketMixin::SocketMixin(QObject *owner, quint16 port, SocketMixinTimeouts timeouts)
-    : m_owner(owner), m_port(port), m_timeouts(timeouts)
+SocketMixin::SocketMixin(QObject *owner, quint16 port, SocketMixinTimeouts timeouts,
+                         std::shared_ptr<ExchangeQueues> queues)
+    : m_queues(queues ? std::move(queues) : std::make_shared<ExchangeQueues>()), m_owner(owner), m_port(port),
+      m_timeouts(timeouts)
 {
 }
 
@@ -37,7 +40,7 @@ QCoro::Task<QTcpSocket *> SocketMixin::initSocket(QString ip)
     if (!guard)
         failDisposed();
     m_socket = socket;
-    m_reader = std::make_shared<SocketReader>(socket);
+    m_reader = nullptr;
     co_return socket;
 }
 
@@ -46,13 +49,30 @@ QCoro::Task<QTcpSocket *> SocketMixin::restartSocket(QString ip)
     if (m_socket) {
         SocketExtensions::destroySocket(m_socket);
         m_socket = nullptr;
+        m_reader = nullptr;
     }
     co_return co_await initSocket(ip);
+}
+
+ExchangeReader *SocketMixin::reader()
+{
+    if (!m_reader && m_socket) {
+        QPointer<QObject> guard(m_owner);
+        m_reader = new ExchangeReader(m_socket, [this, guard](const QString &line) {
+            if (guard && m_pushed)
+                m_pushed(line);
+        });
+    }
+    return m_reader;
 }
 
 QCoro::Task<QString> SocketMixin::socketSender(QString line, bool longRet)
 {
     QPointer<QObject> guard(m_owner);
+    const std::shared_ptr<ExchangeQueues> queues = m_queues;
+    const ExchangeQueues::Turn turn = co_await queues->turn(m_currentAddress);
+    if (!guard)
+        failDisposed();
     if (m_lastExchangeAddress != m_currentAddress)
         m_exchangeInProgress = false;
     if (m_exchangeInProgress && !m_currentAddress.isEmpty()) {
@@ -62,45 +82,50 @@ QCoro::Task<QString> SocketMixin::socketSender(QString line, bool longRet)
     }
     m_lastExchangeAddress = m_currentAddress;
     m_exchangeInProgress = true;
-    if (!m_socket || !m_reader)
+    if (!m_socket)
         throw AppException(QStringLiteral("É necessário incializar o socket"));
-    SocketExtensions::writeLog(m_socket, line);
-    const QString reply = co_await readSync(m_reader, longRet);
-    if (!guard)
-        failDisposed();
-    m_exchangeInProgress = false;
-    co_return reply;
-}
-
-QCoro::Task<QString> SocketMixin::readSync(std::shared_ptr<SocketReader> reader, bool longRet)
-{
+    QPointer<ExchangeReader> reader = this->reader();
+    const bool wholeDevice = line.section(u',', 2, 2) == QLatin1String("ZALL");
+    reader->expect([line](const QString &received) { return QzCmdBuilder::answersRequest(line, received); },
+                   wholeDevice);
     const auto pause = m_timeouts.longReplyPause;
     const auto limit = m_timeouts.read;
     std::exception_ptr failure;
+    QString reply;
     try {
+        SocketExtensions::writeLog(m_socket, line);
+    } catch (...) {
+        reader->stopExpecting();
+        throw;
+    }
+    try {
+        // A reply of several lines has arrived whole before it is taken.
         if (longRet)
             co_await QCoro::sleepFor(pause);
-        const std::optional<QByteArray> chunk = co_await reader->next(limit);
-        if (!chunk)
-            throw AppException(QStringLiteral("App timeout"));
-        const QString text = QString::fromLatin1(*chunk);
-        qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(text);
-        co_return text;
+        if (!reader)
+            throw AppException(QStringLiteral("Connection closed by the device"));
+        reply = co_await reader->answer(limit, pause);
+        qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(reply);
     } catch (...) {
         failure = std::current_exception();
     }
-    reader->cancel();
-    throw AppException(QStringLiteral("Erro ao ler resposta [") + failureText(failure) + u']');
+    if (!guard)
+        failDisposed();
+    if (failure) {
+        if (reader)
+            reader->stopExpecting();
+        throw AppException(QStringLiteral("Erro ao ler resposta [") + failureText(failure) + u']');
+    }
+    m_exchangeInProgress = false;
+    co_return reply;
 }
 
 void SocketMixin::mixinDispose()
 {
     if (m_socket)
         SocketExtensions::destroySocket(m_socket);
-    if (m_reader)
-        m_reader->cancel();
     m_socket = nullptr;
-    m_reader.reset();
+    m_reader = nullptr;
 }
 
 } // namespace velanto

@@ -8,10 +8,12 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/extensions/socket_extensions.h"
-#include "core/extensions/socket_reader.h"
+#include "core/extensions/exchange_reader.h"
+#include "core/interactor/controllers/exchange_queue.h"
 
 namespace velanto {
 
@@ -23,14 +25,18 @@ struct SocketMixinTimeouts {
 };
 
 // A request/response channel to one device at a time: write one command line,
-// then read the first chunk the device sends back. Mixed into controllers
-// (derive from it next to BaseController and pass `this` as owner).
+// then read the line that answers it. Mixed into controllers (derive from it
+// next to BaseController and pass `this` as owner).
 //
-// Exchanges must not overlap: await each socketSender before the next.
+// Exchanges never overlap: each waits for its turn in the device's queue
+// (shared by every channel given the same queues), so callers may start them
+// from anywhere, awaited or not. Lines that answer no request are changes made
+// by another controller; they go to the handler set with onPushed.
 // Failures are AppExceptions; read failures read "Erro ao ler resposta [...]".
 class SocketMixin {
 public:
-    explicit SocketMixin(QObject *owner, quint16 port = kDeviceCommandPort, SocketMixinTimeouts timeouts = {});
+    explicit SocketMixin(QObject *owner, quint16 port = kDeviceCommandPort, SocketMixinTimeouts timeouts = {},
+                         std::shared_ptr<ExchangeQueues> queues = {});
     virtual ~SocketMixin();
 
     SocketMixin(const SocketMixin &) = delete;
@@ -41,11 +47,17 @@ public:
     QCoro::Task<QTcpSocket *> initSocket(QString ip);
     // Closes the channel's connection, if any, then initSocket(ip).
     QCoro::Task<QTcpSocket *> restartSocket(QString ip);
-    // Sends one line and returns the first chunk of the reply. After a failed
-    // exchange the next one to the same device reconnects first.
+    // Sends one line, once every earlier exchange with the device has ended,
+    // and returns the line that answers it (for a whole-device query, the
+    // answering lines received together). After a failed exchange the next
+    // one to the same device reconnects first.
     QCoro::Task<QString> socketSender(QString line, bool longRet = false);
-    QCoro::Task<QString> readSync(std::shared_ptr<SocketReader> reader, bool longRet);
     void mixinDispose();
+    // Where the lines go that answer no request (the line without its end).
+    void onPushed(std::function<void(const QString &line)> handler) { m_pushed = std::move(handler); }
+    const std::shared_ptr<ExchangeQueues> &exchangeQueues() const { return m_queues; }
+    // Joins the queues of the program's other channels (before any exchange).
+    void shareExchangeQueues(std::shared_ptr<ExchangeQueues> queues) { m_queues = std::move(queues); }
 
     QTcpSocket *socket() const { return m_socket; }
     bool exchangeInProgress() const { return m_exchangeInProgress; }
@@ -58,8 +70,14 @@ protected:
     void setExchangeInProgress(bool value) { m_exchangeInProgress = value; }
 
 private:
+    ExchangeReader *reader();
+
     QPointer<QTcpSocket> m_socket;
-    std::shared_ptr<SocketReader> m_reader;
+    // Made at the first exchange on the socket: until then the socket's bytes
+    // are left to whoever else listens to it.
+    QPointer<ExchangeReader> m_reader;
+    std::shared_ptr<ExchangeQueues> m_queues;
+    std::function<void(const QString &)> m_pushed;
     bool m_exchangeInProgress = false;
     QString m_currentAddress;
     QString m_lastExchangeAddress;

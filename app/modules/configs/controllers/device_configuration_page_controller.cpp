@@ -12,6 +12,10 @@
 #include "core/utils/task_failure.h"
 #include "modules/configs/controllers/device_configuration_session.h"
 
+#include <QScopeGuard>
+
+#include <utility>
+
 namespace velanto {
 
 namespace {
@@ -43,7 +47,7 @@ DeviceConfigurationPageController::DeviceConfigurationPageController(SettingsCon
                                                                      QObject *parent, quint16 port,
                                                                      SocketMixinTimeouts timeouts)
     : BaseController(PageState::initial(), parent), SocketMixin(this, port, timeouts), m_settings(settings),
-      m_toasts(toasts), m_debouncer(200, this),
+      m_toasts(toasts), m_baseVolumeBursts(200, this),
       m_zoneWrapperList(RecordListModel::of<ZoneWrapperModel>([](const ZoneWrapperModel &w) { return w.id(); }, this)),
       m_groupList(RecordListModel::of<ZoneGroupModel>([](const ZoneGroupModel &g) { return g.id(); }, this)),
       m_availableZoneList(RecordListModel::of<ZoneModel>([](const ZoneModel &z) { return z.id(); }, this))
@@ -51,6 +55,7 @@ DeviceConfigurationPageController::DeviceConfigurationPageController(SettingsCon
     setExchangeInProgress(false);
     resetObservables();
     registerListReactions();
+    onPushed([this](const QString &line) { applyDeviceLine(line); });
 }
 
 DeviceConfigurationPageController::~DeviceConfigurationPageController()
@@ -165,9 +170,13 @@ void DeviceConfigurationPageController::dispose()
         // A base volume still waiting for its send never reaches the device:
         // the record goes back to what the device has, while the save
         // reaction is still there to store it.
-        if (m_debouncer.cancel() && m_unsentVolumePrevious)
-            m_device.setValue(DeviceConfiguration::withChannel(m_device.value(), *m_unsentVolumePrevious));
-        m_unsentVolumePrevious.reset();
+        for (const QString &id : m_baseVolumeBursts.cancelAll())
+            if (m_unsentBefore.contains(id))
+                restoreConfirmedBase(m_unsentBefore.value(id));
+        m_unsentBefore.clear();
+        m_confirmedBase.clear();
+        m_reading = false;
+        m_linesDuringRead.clear();
         baseDispose(kOwner);
         mixinDispose();
         setExchangeInProgress(false);
@@ -195,6 +204,18 @@ QCoro::Task<QString> DeviceConfigurationPageController::exchange(QString line, b
 
 QCoro::Task<void> DeviceConfigurationPageController::_updateDeviceData()
 {
+    QPointer<DeviceConfigurationPageController> self(this);
+    const quint64 session = m_session;
+    m_reading = true;
+    // What the device announced while it was read is newer than what was read.
+    auto applyHeldLines = qScopeGuard([self, session] {
+        if (!self || self->m_session != session)
+            return;
+        self->m_reading = false;
+        const QStringList held = std::exchange(self->m_linesDuringRead, {});
+        for (const QString &line : held)
+            self->applyDeviceLine(line);
+    });
     const QList<ZoneWrapperModel> wrappers = co_await _getZones();
     m_device.setValue(m_device.value().copyWith({.zoneWrappers = wrappers}));
 
@@ -204,6 +225,9 @@ QCoro::Task<void> DeviceConfigurationPageController::_updateDeviceData()
 
     const QList<ChannelModel> channels = co_await _getChannels();
     m_device.setValue(m_device.value().copyWith({.channels = channels}));
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        if (DeviceConfiguration::isOpticalInput(channels, i))
+            m_confirmedBase.insert(channels.at(i).id(), channels.at(i).volbase());
 
     const QString model = co_await _getDeviceModel(m_device.value().macAddress());
     if (model == QLatin1String("DEZOR"))

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QPointer>
 #include <QProperty>
 #include <QString>
@@ -173,7 +175,15 @@ private:
     // SessionEnded when the page closed (or opened again) meanwhile, so that a
     // late reply never lands in the next visit's record.
     QCoro::Task<QString> exchange(QString line, bool longRet = false);
-    QCoro::Task<void> sendBaseVolume(QString line, ChannelModel previous);
+    QCoro::Task<void> sendBaseVolume(QString line, ChannelModel before, int value);
+    // A state line from the device (a change another controller made, or the
+    // answer to one of ours) into the record.
+    void applyDeviceLine(const QString &line);
+    // The device's answer to a setting: refused, or its state taken.
+    void takeAnswer(const QString &reply);
+    // The record's input whose base volume the device addresses as `target`.
+    std::optional<ChannelModel> channelAddressedAs(const QString &target) const;
+    void restoreConfirmedBase(const ChannelModel &before);
     QCoro::Task<void> readAndSave();
     void resetObservables();
     void registerListReactions();
@@ -205,11 +215,17 @@ private:
 
     SettingsContract *m_settings;
     QPointer<Toasts> m_toasts;
-    Debouncer m_debouncer;
-    // The base-volume change whose send the debouncer holds: undone if the
-    // page closes before it goes out, so the store never keeps a value the
-    // device was not sent.
-    std::optional<ChannelModel> m_unsentVolumePrevious;
+    // One burst per optical input: a change of one never swallows the other's.
+    KeyedDebouncer m_baseVolumeBursts;
+    // Per input, the record before the burst whose send is still held back.
+    QHash<QString, ChannelModel> m_unsentBefore;
+    // Per input, the base volume the device last confirmed (read, answered or
+    // announced): what a failed send goes back to.
+    QHash<QString, int> m_confirmedBase;
+    // While the device is read, its announcements wait: the read would
+    // otherwise overwrite them with what it read before they came.
+    bool m_reading = false;
+    QStringList m_linesDuringRead;
     // Each visit of the page is one session; work of an earlier one ends quietly.
     quint64 m_session = 0;
     RecordListModel *m_zoneWrapperList;

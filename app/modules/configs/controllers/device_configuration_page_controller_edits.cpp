@@ -28,11 +28,12 @@ QList<ZoneModel> withoutIds(const QList<ZoneModel> &zones, const QList<ZoneModel
 }
 
 // The device answers a command it refuses with an error text in place of the
-// value ("zone_mode_error", "ERROR …"): the record must not take the change.
+// value ("ERROR …", the equaliser lock): the record must not take the change.
+// "zone_mode_error" is the device's report on a mode request, not a refusal.
 void checkAccepted(const QString &reply)
 {
     const QString value = QzCmdBuilder::parseResponseSingle(reply);
-    if (value.contains(QLatin1String("error"), Qt::CaseInsensitive))
+    if (value.contains(QLatin1String("error"), Qt::CaseInsensitive) && value != QLatin1String("zone_mode_error"))
         throw AppException(QStringLiteral("Comando recusado pelo dispositivo [") + loggedText(reply.trimmed()) + u']');
 }
 
@@ -41,33 +42,99 @@ void checkAccepted(const QString &reply)
 void DeviceConfigurationPageController::setVolume(int value, const ChannelModel &input, DeviceType deviceType)
 {
     guarded("setVolume", [&] {
-        const ChannelModel previous = input;
+        const QString id = input.id();
+        // What the device has while the burst is unsent: the record before its first change.
+        if (!m_baseVolumeBursts.isPending(id))
+            m_unsentBefore.insert(id, input);
         m_editingChannel.setValue(input.copyWith({.volbase = value}));
         const QString line = QzCmdBuilder::setBaseVol(input, m_device.value().macAddress(), deviceType, value);
-        // What the device has while the burst is unsent: the value before its first change.
-        if (!m_debouncer.isPending() || !m_unsentVolumePrevious || m_unsentVolumePrevious->id() != input.id())
-            m_unsentVolumePrevious = previous;
-        m_debouncer.call([this, line, previous] {
-            m_unsentVolumePrevious.reset();
-            startDetached(this, sendBaseVolume(line, previous), lcController(), QStringLiteral("setVolume"));
+        m_baseVolumeBursts.call(id, [this, id, line, value] {
+            const ChannelModel before = m_unsentBefore.take(id);
+            startDetached(this, sendBaseVolume(line, before, value), lcController(), QStringLiteral("setVolume"));
         });
         m_device.setValue(DC::withChannel(m_device.value(), m_editingChannel.value()));
     });
 }
 
-QCoro::Task<void> DeviceConfigurationPageController::sendBaseVolume(QString line, ChannelModel previous)
+QCoro::Task<void> DeviceConfigurationPageController::sendBaseVolume(QString line, ChannelModel before, int value)
 {
+    QString reply;
     try {
-        checkAccepted(co_await exchange(line));
+        reply = co_await exchange(line);
+        checkAccepted(reply);
     } catch (const SessionEnded &) {
         co_return;
     } catch (...) {
         qCCritical(lcController).noquote() << QStringLiteral("Erro no comando [") + line + QStringLiteral("] --> ")
                                                   + failureText(std::current_exception());
         setError(AppException(kSendError));
-        m_editingChannel.setValue(previous);
-        m_device.setValue(DC::withChannel(m_device.value(), previous));
+        restoreConfirmedBase(before);
+        co_return;
     }
+    m_confirmedBase.insert(before.id(), value);
+    takeAnswer(reply);
+}
+
+void DeviceConfigurationPageController::restoreConfirmedBase(const ChannelModel &before)
+{
+    const QString id = before.id();
+    // A newer burst of the same input is on its way; it brings its own value.
+    if (m_baseVolumeBursts.isPending(id))
+        return;
+    ChannelModel restored = before;
+    for (const ChannelModel &channel : m_device.value().channels())
+        if (channel.id() == id)
+            restored = channel;
+    restored = restored.copyWith({.volbase = m_confirmedBase.value(id, before.volbase())});
+    if (m_editingChannel.value().id() == id)
+        m_editingChannel.setValue(restored);
+    m_device.setValue(DC::withChannel(m_device.value(), restored));
+}
+
+std::optional<ChannelModel> DeviceConfigurationPageController::channelAddressedAs(const QString &target) const
+{
+    const DeviceModel device = m_device.value();
+    const QList<ChannelModel> channels = device.channels();
+    for (qsizetype i = 0; i < channels.size(); ++i)
+        if (DC::isOpticalInput(channels, i)
+            && QzCmdBuilder::resolveChannelId(channels.at(i), device.macAddress(), device.type()) == target)
+            return channels.at(i);
+    return std::nullopt;
+}
+
+void DeviceConfigurationPageController::applyDeviceLine(const QString &line)
+{
+    if (m_reading) {
+        // Bounded: the read ends within its exchanges' time limits, and a
+        // device that floods is cut off by the channel's buffer limit first.
+        if (m_linesDuringRead.size() < 4096)
+            m_linesDuringRead.append(line);
+        return;
+    }
+    for (const ParsedResponse &record : QzCmdBuilder::parseResponse(line)) {
+        if (record.cmd == OrvanaCommands::qzChannelVolSet) {
+            const std::optional<ChannelModel> channel = channelAddressedAs(record.zoneId);
+            const std::optional<int> volume = QzCmdBuilder::readInteger(record.data);
+            if (!channel || !volume)
+                continue;
+            m_confirmedBase.insert(channel->id(), *volume);
+            // The user's own change of this input is about to go out and wins.
+            if (m_baseVolumeBursts.isPending(channel->id()))
+                continue;
+            if (m_editingChannel.value().id() == channel->id())
+                m_editingChannel.setValue(channel->copyWith({.volbase = *volume}));
+        }
+        if (const std::optional<DeviceModel> changed = DC::withDeviceLine(m_device.value(), record))
+            m_device.setValue(*changed);
+    }
+}
+
+void DeviceConfigurationPageController::takeAnswer(const QString &reply)
+{
+    checkAccepted(reply);
+    // The device's answer has the last word: a change another controller made
+    // just before ours must not stay on screen.
+    applyDeviceLine(reply);
 }
 
 void DeviceConfigurationPageController::toggleEditingGroup(const ZoneGroupModel &group)
@@ -99,7 +166,7 @@ QCoro::Task<void> DeviceConfigurationPageController::onAddZoneToGroup(ZoneGroupM
             co_return;
         const QList<ZoneModel> members = group.zones() + QList<ZoneModel>{zone};
         try {
-            checkAccepted(co_await self->exchange(
+            self->takeAnswer(co_await self->exchange(
                 QzCmdBuilder::setGroup(group, self->m_device.value().macAddress(), members)));
         } catch (const SessionEnded &) {
             co_return;
@@ -124,7 +191,7 @@ QCoro::Task<void> DeviceConfigurationPageController::onRemoveZoneFromGroup(ZoneG
             co_return;
         const ZoneGroupModel changed = group.copyWith(std::nullopt, withoutIds(group.zones(), {zone}));
         try {
-            checkAccepted(co_await self->exchange(
+            self->takeAnswer(co_await self->exchange(
                 QzCmdBuilder::setGroup(changed, self->m_device.value().macAddress(), changed.zones())));
         } catch (const SessionEnded &) {
             co_return;
@@ -145,16 +212,25 @@ QCoro::Task<void> DeviceConfigurationPageController::onSetMaxVolume(ZoneWrapperM
         self->m_editingWrapper.setValue(DC::withMaxVolumes(wrapper, left, right));
         self->m_device.setValue(DC::withWrapper(self->m_device.value(), self->m_editingWrapper.value()));
         const QString mac = self->m_device.value().macAddress();
+        bool leftTaken = false;
         try {
             // Both halves carry a limit whatever the mode; the left one goes first.
-            checkAccepted(co_await self->exchange(QzCmdBuilder::setMaxVolume(mac, left, wrapper.monoZones().left())));
-            checkAccepted(co_await self->exchange(QzCmdBuilder::setMaxVolume(mac, right, wrapper.monoZones().right())));
+            self->takeAnswer(co_await self->exchange(QzCmdBuilder::setMaxVolume(mac, left, wrapper.monoZones().left())));
+            leftTaken = true;
+            self->takeAnswer(
+                co_await self->exchange(QzCmdBuilder::setMaxVolume(mac, right, wrapper.monoZones().right())));
         } catch (const SessionEnded &) {
             co_return;
         } catch (...) {
             qCCritical(lcController).noquote() << QStringLiteral("Erro ao definir volume máximo --> ")
                                                       + failureText(std::current_exception());
             self->setError(AppException(kSendError));
+            // The record keeps only what the device took.
+            const ZoneWrapperModel restored = DC::withMaxVolumes(self->m_editingWrapper.value(),
+                                                                 leftTaken ? left : wrapper.maxVolumeLeft(),
+                                                                 wrapper.maxVolumeRight());
+            self->m_editingWrapper.setValue(restored);
+            self->m_device.setValue(DC::withWrapper(self->m_device.value(), restored));
         }
     };
     return run<void>(std::move(set), true);
@@ -247,7 +323,7 @@ QCoro::Task<void> DeviceConfigurationPageController::_updateGroupZones(ZoneWrapp
     if (at < 0)
         co_return;
     const ZoneGroupModel changed = groups.at(at).copyWith(std::nullopt, withoutIds(groups.at(at).zones(), hidden));
-    checkAccepted(co_await exchange(QzCmdBuilder::setGroup(changed, m_device.value().macAddress(), changed.zones())));
+    takeAnswer(co_await exchange(QzCmdBuilder::setGroup(changed, m_device.value().macAddress(), changed.zones())));
     m_device.setValue(DC::withGroup(m_device.value(), changed));
 }
 

@@ -4,6 +4,10 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 namespace velanto {
 
 namespace Ext = SocketConnectionExt;
@@ -23,6 +27,13 @@ QCoro::Task<void> HomeConnections::open(QList<DeviceModel> devices,
                                         std::function<void(const DeviceModel &)> unreachable)
 {
     QPointer<QObject> owner = m_owner;
+    ++m_opening;
+    // Counted down however the opening ends (the owner's death included: then
+    // nothing is read any more).
+    auto opened = qScopeGuard([this, owner] {
+        if (owner)
+            --m_opening;
+    });
     for (const DeviceModel &device : devices) {
         const QString ip = device.ip();
         bool failed = false;
@@ -93,6 +104,28 @@ void HomeConnections::closeAll()
 void HomeConnections::send(const QString &line, const QString &ip, const QString &mac)
 {
     Ext::send(m_table, line, ip, mac);
+}
+
+bool HomeConnections::isReady(const QString &mac) const
+{
+    for (const SocketConnection &connection : m_table.values())
+        if (connection.macAddress.compare(mac, Qt::CaseInsensitive) == 0)
+            return connection.isListening && connection.socket
+                   && connection.socket->state() == QAbstractSocket::ConnectedState;
+    return false;
+}
+
+QCoro::Task<bool> HomeConnections::whenReady(QString mac, std::chrono::milliseconds bound)
+{
+    QPointer<QObject> owner = m_owner;
+    QElapsedTimer clock;
+    clock.start();
+    // Polled: an opening is a short, rare moment, and a look every few
+    // milliseconds costs nothing next to a connect.
+    while (owner && !isReady(mac) && isOpening() && clock.elapsed() < bound.count()) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    co_return owner && isReady(mac);
 }
 
 QCoro::Task<bool> HomeConnections::answers(QString ip)

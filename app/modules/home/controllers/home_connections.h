@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 
 #include "core/extensions/socket_connection_ext.h"
@@ -47,6 +48,14 @@ public:
     // connection is closed at once.
     QCoro::Task<bool> answers(QString ip);
 
+    // Whether the device with `mac` has a listening connection.
+    bool isReady(const QString &mac) const;
+    // Whether connections are being opened now.
+    bool isOpening() const { return m_opening > 0; }
+    // Waits while connections are being opened until the device with `mac`
+    // has a listening connection; no longer than `bound`. True when it has.
+    QCoro::Task<bool> whenReady(QString mac, std::chrono::milliseconds bound);
+
 private:
     void listen(const QString &ip, std::function<void()> onListenError = {});
 
@@ -54,6 +63,7 @@ private:
     SocketConnectionExt::OnData m_onData;
     SocketConnectionExt::OnError m_onError;
     ConnectionTable m_table;
+    int m_opening = 0;
 };
 
 } // namespace velanto

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/interactor/controllers/base_controller.h"
+#include "core/enums/zone_data_type.h"
 #include "core/models/connection_table.h"
 #include "core/models/project_model.h"
 #include "core/models/record_list_model.h"
@@ -226,7 +227,9 @@ private:
     void _handleSocketError(const QString &message, const QString &ip);
     QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
     // Undo of an optimistic change: the zone as it was, in the model and the store.
-    std::function<void()> _restoreZone(const ZoneModel &zone);
+    // Puts back one value of the zone (the one a failed command changed) as
+    // `zone` had it, leaving its other values as they are now.
+    std::function<void()> _restoreZone(const ZoneModel &zone, ZoneDataType field);
     // What a zone command that could not be written sets off: the error shown,
     // the devices probed, a broken connection reopened.
     QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure);

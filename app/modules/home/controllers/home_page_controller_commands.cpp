@@ -4,6 +4,7 @@
 #include "modules/home/controllers/home_page_controller.h"
 
 #include "core/extensions/socket_connection_ext.h"
+#include "core/extensions/socket_extensions.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/boundary.h"
 #include "core/utils/task_failure.h"
@@ -50,14 +51,38 @@ QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAd
     co_await std::move(reconnect);
 }
 
-std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone)
+std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone, ZoneDataType field)
 {
     QPointer<HomePageController> self(this);
-    return [self, zone] {
+    return [self, zone, field] {
         if (!self)
             return;
-        self->m_currentZone.setValue(zone);
-        self->_updateZonesInProject({zone});
+        const std::optional<DeviceModel> device = self->_getDeviceInProject({}, zone.deviceMacAddress());
+        if (!device)
+            return;
+        ZoneModel current = zone;
+        for (const ZoneModel &stored : device->zones())
+            if (stored.id() == zone.id())
+                current = stored;
+        ZoneModel::With back;
+        switch (field) {
+        case ZoneDataType::power:
+            back.active = zone.active();
+            break;
+        case ZoneDataType::channel:
+            back.channel = zone.channel();
+            break;
+        case ZoneDataType::volume:
+            back.volume = zone.volume();
+            break;
+        case ZoneDataType::balance:
+            back.balance = zone.balance();
+            break;
+        case ZoneDataType::equalizer:
+            back.equalizer = zone.equalizer();
+            break;
+        }
+        self->_updateZonesInProject({current.copyWith(back)}, device);
     };
 }
 
@@ -68,7 +93,7 @@ void HomePageController::setZoneActive(bool on, const ZoneModel &zone)
         _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
         const QString mac = zone.deviceMacAddress();
         const QString line = QzCmdBuilder::setPower(on, mac, m_currentZone.value());
-        auto undo = _restoreZone(zone);
+        auto undo = _restoreZone(zone, ZoneDataType::power);
         m_commands.send(line, mac, undo, false);
         _updateZonesInProject({m_currentZone.value()});
     });
@@ -88,7 +113,7 @@ void HomePageController::setCurrentChannel(const ChannelModel &channel, const Zo
         const QString mac = zone.deviceMacAddress();
         const QString line =
             QzCmdBuilder::setChannel(channel, mac, model, m_currentDevice.value().type(), m_currentZone.value());
-        auto undo = _restoreZone(zone);
+        auto undo = _restoreZone(zone, ZoneDataType::channel);
         m_commands.send(line, mac, undo, false);
         _updateZonesInProject({m_currentZone.value()});
     });
@@ -113,7 +138,7 @@ void HomePageController::applyVolume(int volume, std::optional<ZoneModel> zone)
         _setCurrentDeviceByMacAdress(m_currentZone.value().deviceMacAddress());
         const QString mac = previous.deviceMacAddress();
         const QString line = QzCmdBuilder::setVolume(mac, volume, previous);
-        auto undo = _restoreZone(previous);
+        auto undo = _restoreZone(previous, ZoneDataType::volume);
         m_commands.send(line, mac, undo);
         _updateZonesInProject({m_currentZone.value()});
     });
@@ -126,7 +151,7 @@ void HomePageController::setBalance(int balance)
         m_currentZone.setValue(previous.copyWith({.balance = balance}));
         const QString mac = previous.deviceMacAddress();
         const QString line = QzCmdBuilder::setBalance(balance, mac, m_currentZone.value());
-        auto undo = _restoreZone(previous);
+        auto undo = _restoreZone(previous, ZoneDataType::balance);
         m_commands.send(line, mac, undo);
         _updateZonesInProject({m_currentZone.value()});
     });
@@ -144,27 +169,15 @@ void HomePageController::setFrequency(const Frequency &band)
         m_currentEqualizer.setValue(EqualizerModel::custom(bands));
         m_currentZone.setValue(previousZone.copyWith({.equalizer = m_currentEqualizer.value()}));
 
-        QPointer<HomePageController> self(this);
-        auto undo = [self, previousEqualizer, previousZone] {
-            if (!self)
-                return;
-            self->m_currentEqualizer.setValue(previousEqualizer);
-            self->m_currentZone.setValue(previousZone);
-            self->_updateZonesInProject({previousZone});
-        };
+        auto undo = _restoreZone(previousZone, ZoneDataType::equalizer);
         const QString mac = previousZone.deviceMacAddress();
         const ZoneModel zone = m_currentZone.value();
-        QString line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone);
-        try {
-            m_connections.send(line, {}, mac);
-            line = QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone);
-            m_connections.send(line, {}, mac);
-        } catch (...) {
-            // The band cannot reach the device either: show the failure and
-            // restore, as for the band line itself.
-            m_commands.fail(line, mac, failureText(std::current_exception()), undo);
+        // The lock goes out with every step; a lock that cannot be written
+        // fails the step, and its band is not sent.
+        if (!m_commands.sendNow({QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone),
+                                 QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone)},
+                                mac, undo))
             return;
-        }
         m_commands.send(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), mac, undo);
         _updateZonesInProject({zone});
     });
@@ -179,6 +192,10 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
         const EqualizerModel previousEqualizer = self->m_currentEqualizer.value();
         const ZoneModel zone = self->m_currentZone.value();
         const QString mac = zone.deviceMacAddress();
+        // A preset chosen while the connections are still being opened waits for them.
+        co_await self->m_connections.whenReady(mac, kDeviceConnectTimeout);
+        if (!self)
+            co_return;
         std::exception_ptr failure;
         try {
             self->m_connections.send(QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone), {}, mac);
@@ -215,6 +232,9 @@ QCoro::Task<void> HomePageController::onConfirmDisableAllZones()
             co_return;
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
         for (const DeviceModel &device : devices) {
+            co_await self->m_connections.whenReady(device.macAddress(), kDeviceConnectTimeout);
+            if (!self)
+                co_return;
             try {
                 self->m_connections.send(QzCmdBuilder::setPowerAll(device.macAddress()), device.ip());
             } catch (...) {
@@ -236,6 +256,9 @@ QCoro::Task<bool> HomePageController::onFactoryRestore()
             co_return false;
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
         for (const DeviceModel &device : devices) {
+            co_await self->m_connections.whenReady(device.macAddress(), kDeviceConnectTimeout);
+            if (!self)
+                co_return false;
             try {
                 self->m_connections.send(QzCmdBuilder::setDefaultParams(device.macAddress()), device.ip());
             } catch (...) {

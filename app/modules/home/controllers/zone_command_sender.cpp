@@ -1,5 +1,6 @@
 #include "modules/home/controllers/zone_command_sender.h"
 
+#include "core/extensions/socket_extensions.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/boundary.h"
 #include "core/utils/log.h"
@@ -13,28 +14,81 @@ constexpr int kBurstMs = 200;
 } // namespace
 
 ZoneCommandSender::ZoneCommandSender(HomeConnections &connections, QObject *owner, Failed failed)
-    : m_connections(connections), m_owner(owner), m_failed(std::move(failed)), m_debouncer(kBurstMs, owner)
+    : m_connections(connections), m_owner(owner), m_failed(std::move(failed)), m_bursts(kBurstMs, owner)
 {
+}
+
+QString ZoneCommandSender::burstKey(const QString &line)
+{
+    const QStringList fields = line.split(u',');
+    QStringList key = fields.mid(0, 3);
+    if (fields.value(0) == QLatin1String("qz_eq_set"))
+        key.append(fields.value(3));
+    if (key.size() > 1)
+        key[1] = key.at(1).toLower();
+    return key.join(u',');
 }
 
 void ZoneCommandSender::send(const QString &line, const QString &mac, Undo undo, bool debounce)
 {
+    if (!debounce) {
+        deliver({{line}, std::move(undo)}, mac);
+        return;
+    }
+    const QString key = burstKey(line);
     QPointer<QObject> owner = m_owner;
-    auto step = [this, owner, line, mac, undo] {
+    const bool starts = m_bursts.call(key, [this, owner, key, line, mac] {
         if (!owner)
             return;
-        guarded("_debounceSendCommand", [&] {
-            try {
-                m_connections.send(line, {}, mac);
-            } catch (...) {
-                fail(line, mac, failureText(std::current_exception()), undo);
-            }
-        });
-    };
-    if (debounce)
-        m_debouncer.call(step);
-    else
-        step();
+        guarded("_debounceSendCommand", [&] { deliver({{line}, m_burstUndo.take(key)}, mac); });
+    });
+    if (starts)
+        m_burstUndo.insert(key, std::move(undo));
+}
+
+bool ZoneCommandSender::sendNow(const QStringList &lines, const QString &mac, Undo undo)
+{
+    return deliver({lines, std::move(undo)}, mac);
+}
+
+bool ZoneCommandSender::deliver(const Pending &pending, const QString &mac)
+{
+    const QString device = mac.toLower();
+    // Behind lines already waiting, or until the connection being opened is there.
+    if (m_waiting.contains(device) || (!m_connections.isReady(mac) && m_connections.isOpening())) {
+        const bool first = !m_waiting.contains(device);
+        m_waiting[device].append(pending);
+        if (first)
+            startDetached(m_owner, deliverWhenReady(mac), lcController(), QStringLiteral("_sendWhenConnected"));
+        return true;
+    }
+    return write(pending, mac);
+}
+
+bool ZoneCommandSender::write(const Pending &pending, const QString &mac)
+{
+    for (const QString &line : pending.lines) {
+        try {
+            m_connections.send(line, {}, mac);
+        } catch (...) {
+            fail(line, mac, failureText(std::current_exception()), pending.undo);
+            return false;
+        }
+    }
+    return true;
+}
+
+QCoro::Task<void> ZoneCommandSender::deliverWhenReady(QString mac)
+{
+    QPointer<QObject> owner = m_owner;
+    co_await m_connections.whenReady(mac, kDeviceConnectTimeout);
+    if (!owner)
+        co_return;
+    // Whatever the wait's outcome, the lines go now: written, or failed and
+    // undone like any line that cannot be written.
+    const QList<Pending> waiting = m_waiting.take(mac.toLower());
+    for (const Pending &pending : waiting)
+        write(pending, mac);
 }
 
 void ZoneCommandSender::fail(const QString &line, const QString &mac, const QString &failure, Undo undo)
