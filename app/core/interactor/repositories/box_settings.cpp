@@ -21,6 +21,11 @@ QCoro::Task<void> bothWritten(QCoro::Task<void> first, QCoro::Task<void> second)
     co_await second;
 }
 
+bool alreadyStored(const BoxPtr &box, const QString &key, const QVariant &value)
+{
+    return box->isOpen() && box->containsKey(key) && box->get(key) == value;
+}
+
 // Every view shows the devices of the first stored project with its id. A
 // view whose project is gone keeps what it showed.
 void showStored(ProjectViews &views, const QList<ProjectModel> &stored)
@@ -122,6 +127,10 @@ QString BoxSettings::lastProjectId() const
 QCoro::Task<void> BoxSettings::setLastProjectId(const QString &id)
 {
     checkOpen();
+    // The home page sets it again on every change of its project, which is
+    // every line a device sends: an unchanged value is not written again.
+    if (alreadyStored(m_box, kLastProjectId, id))
+        return nothingToWrite();
     return m_box->put(kLastProjectId, id);
 }
 
@@ -133,6 +142,8 @@ bool BoxSettings::expandedViewMode() const
 QCoro::Task<void> BoxSettings::setExpandedViewMode(bool expanded)
 {
     checkOpen();
+    if (alreadyStored(m_box, kExpandedViewMode, expanded))
+        return nothingToWrite();
     return m_box->put(kExpandedViewMode, expanded);
 }
 

@@ -96,7 +96,8 @@ QCoro::Task<void> StoreFailureController::_keepAside()
     if (!self)
         co_return;
     qCCritical(lcApp).noquote() << "Cannot keep the damaged application box aside:" << failureText(failure);
-    setFailure(failure);
+    // The file is still damaged, whatever kept it in place this time.
+    setFailure(failure, Fault::Damaged);
 }
 
 QCoro::Task<void> StoreFailureController::_tryAgain()
@@ -127,10 +128,10 @@ void StoreFailureController::opened(BoxPtr box)
     QTimer::singleShot(0, this, [this] { emit storeOpened(); });
 }
 
-void StoreFailureController::setFailure(std::exception_ptr failure)
+void StoreFailureController::setFailure(std::exception_ptr failure, std::optional<Fault> knownFault)
 {
     const QString reason = reasonOf(failure);
-    const Fault fault = faultOf(failure);
+    const Fault fault = knownFault.value_or(faultOf(failure));
     if (reason == m_reason && fault == m_fault)
         return;
     m_reason = reason;

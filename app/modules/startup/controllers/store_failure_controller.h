@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 #include "core/box/box.h"
 #include "core/interactor/controllers/base_controller.h"
 
@@ -66,7 +68,7 @@ private:
     QCoro::Task<void> _keepAside();
     QCoro::Task<void> _tryAgain();
     void opened(BoxPtr box);
-    void setFailure(std::exception_ptr failure);
+    void setFailure(std::exception_ptr failure, std::optional<Fault> knownFault = std::nullopt);
 
     BoxStore *m_boxes;
     QString m_reason;
