@@ -204,7 +204,8 @@ private slots:
         QCOMPARE(burst, quint64(1));
 
         (void)settings->saveReportedProject(project.copyWith({device.copyWith({.version = "reported"})}));
-        test::awaitTask(settings->saveProject(settings->projects().at(0).copyWith({device.copyWith({.name = "Sala"})})));
+        const ProjectModel edited = settings->projects().at(0).copyWith({device.copyWith({.name = "Sala"})});
+        test::awaitTask(settings->saveProject(edited));
         QCOMPARE(settings->box()->counters().framesWritten - before, quint64(3));
         (void)settings->saveReportedProject(settings->projects().at(0).copyWith(
             {settings->devices().at(0).copyWith({.version = "last"})}));
