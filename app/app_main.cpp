@@ -81,18 +81,49 @@ void loadPage(QQuickView *view, const QUrl &page, const QVariantMap &properties 
     exitWithFailure();
 }
 
+void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failure);
+
 // The composition over the opened box, then the shell.
 void showShell(QQuickView *view, Application *app, BoxPtr box)
 {
-    app->compose([box] { return new BoxSettings(box); });
+    QPointer<QQuickView> shown(view);
+    app->compose([box, shown, app] {
+        auto *settings = new BoxSettings(box);
+        // Never inside the write that found the box closed: the page replaces
+        // the shell whose controller is writing.
+        settings->setLostHandler([shown, app](std::exception_ptr failure) {
+            QTimer::singleShot(0, app, [shown, app, failure] {
+                if (shown)
+                    showStoreLost(shown, app, failure);
+            });
+        });
+        return settings;
+    });
     loadPage(view, kShell);
 }
 
-// The box cannot be opened: the user sees why and chooses. Keeping the file
-// aside gives an empty box, and the start-up goes on from there.
-void showStoreFailure(QQuickView *view, Application *app, const QString &reason)
+// The running program's store closed under it: the user sees why instead of
+// losing every later write, and the shell comes back over the reopened box.
+void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failure)
 {
-    auto *controller = new StoreFailureController(reason, &app->boxStore(), view);
+    qCCritical(lcApp).noquote() << "The application box is no longer usable:" << failureText(failure);
+    auto *controller = new StoreFailureController(failure, &app->boxStore(), view);
+    QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, app, controller] {
+        app->controllers().get<SettingsContract>()->updateReference(controller->openedBox());
+        loadPage(view, kShell);
+        controller->deleteLater();
+    });
+    QObject::connect(controller, &StoreFailureController::quitRequested, QCoreApplication::instance(),
+                     [] { QCoreApplication::exit(1); });
+    loadPage(view, kStoreErrorPage, {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
+}
+
+// The box cannot be opened: the user sees why and chooses. Keeping a damaged
+// file aside gives an empty box, trying again opens a file that was only out
+// of reach, and the start-up goes on from there.
+void showStoreFailure(QQuickView *view, Application *app, std::exception_ptr failure)
+{
+    auto *controller = new StoreFailureController(failure, &app->boxStore(), view);
     QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, app, controller] {
         showShell(view, app, controller->openedBox());
         controller->deleteLater();
@@ -118,7 +149,7 @@ QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Applicati
         co_return;
     if (failure) {
         qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
-        showStoreFailure(view, app, StoreFailureController::reasonOf(failure));
+        showStoreFailure(view, app, failure);
         co_return;
     }
     showShell(view, app, box);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -69,10 +71,31 @@ struct Fixture {
         BoxPtr box = test::awaitTask(store.openBox(name));
         test::awaitTask(box->put("lastProjectId", QStringLiteral("P171801234560")));
         test::awaitTask(box->put("expandedViewMode", false));
-        for (int i = 0; i <= 60; ++i)
+        for (int i = 1; i < putsUntilCompaction(); ++i)
             test::awaitTask(box->put("projects", projects));
         test::awaitTask(box->close());
     }
+
+    // How many puts of "projects" compact the application box (compaction
+    // waits for the stale bytes, so this depends on the size of the value).
+    int putsUntilCompaction()
+    {
+        if (m_putsUntilCompaction > 0)
+            return m_putsUntilCompaction;
+        BoxPtr box = test::awaitTask(store.openBox("measure_case"));
+        test::awaitTask(box->put("lastProjectId", QStringLiteral("P171801234560")));
+        test::awaitTask(box->put("expandedViewMode", false));
+        while (box->counters().compactions == 0) {
+            test::awaitTask(box->put("projects", projects));
+            ++m_putsUntilCompaction;
+        }
+        test::awaitTask(box->close());
+        QFile::remove(store.boxFilePath("measure_case"));
+        return m_putsUntilCompaction;
+    }
+
+private:
+    int m_putsUntilCompaction = 0;
 };
 
 Fixture &fixture()
@@ -117,7 +140,7 @@ void BM_PutProjects(benchmark::State &state)
     for (auto _ : state) {
         test::awaitTask(box->put("projects", f.projects));
         // Keep compaction out of the measured puts.
-        if (++writes == 50) {
+        if (++writes == std::max(1, f.putsUntilCompaction() - 2)) {
             state.PauseTiming();
             test::awaitTask(box->close());
             QFile::remove(f.store.boxFilePath("put_case"));
@@ -146,7 +169,7 @@ void BM_PutProjectsOneDeviceChanged(benchmark::State &state)
         const QVariantList value = toVariantList(projects);
         state.ResumeTiming();
         test::awaitTask(box->put("projects", value));
-        if (++writes == 50) {
+        if (++writes == std::max(1, f.putsUntilCompaction() - 2)) {
             state.PauseTiming();
             test::awaitTask(box->close());
             QFile::remove(f.store.boxFilePath("put_changed_case"));
@@ -194,10 +217,10 @@ void BM_CompactWorstCaseBox(benchmark::State &state)
         f.fillToJustBeforeCompaction("compact_case");
         BoxPtr box = test::awaitTask(f.store.openBox("compact_case"));
         state.ResumeTiming();
-        // The 61st stale frame triggers compaction; the put completes after it.
+        // This put triggers compaction; it completes after it.
         test::awaitTask(box->put("projects", f.projects));
         state.PauseTiming();
-        if (box->staleFrames() != 0)
+        if (box->counters().compactions != 1)
             state.SkipWithError("compaction did not run");
         test::awaitTask(box->close());
         state.ResumeTiming();

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "support/await_task.h"
 #include "support/home_fixture.h"
 #include "support/quick_items.h"
 
@@ -122,6 +123,34 @@ private slots:
         QTest::mouseRelease(&window, Qt::LeftButton, {}, end);
         QTRY_COMPARE_WITH_TIMEOUT(slider->property("value").toInt(),
                                   f.listedZone(0, QStringLiteral("Z1"))->volume(), kWait);
+    }
+
+    // A chatty device: every change it reports reaches the screen and the
+    // store's view at once, but the file gets it only a few times a second.
+    void reportedChangesAreCoalescedOnTheirWayToTheFile()
+    {
+        HomeFixture f;
+        QVERIFY(f.start(kBase));
+        test::awaitTask(f.controller->openSocketConnections());
+        const BoxPtr box = f.settings->box();
+        const quint64 before = box->counters().framesWritten;
+        constexpr int kChanges = 100;
+        int volume = 0;
+        for (int change = 0; change < kChanges; ++change) {
+            volume = change % 2 ? 10 : 20;
+            f.devices[0].sim->announceChange(QStringLiteral("qz_vol_set"),
+                                             {QStringLiteral("Z1"), QString::number(volume)});
+            QVERIFY(QTest::qWaitFor([&] { return f.liveZone(0, QStringLiteral("Z1"))->volume() == volume; }, kWait));
+            QCOMPARE(HomeFixture::zoneOf(f.settings->projects().at(0), 0, QStringLiteral("Z1"))->volume(), volume);
+        }
+        // Closing the box writes what still waits.
+        QCOMPARE(HomeFixture::zoneOf(f.storedProject(), 0, QStringLiteral("Z1"))->volume(), volume);
+        const quint64 written = box->counters().framesWritten - before;
+        qInfo("%d reported changes, %llu frames written", kChanges, static_cast<unsigned long long>(written));
+        // Two frames per change before (the project list and the unchanged
+        // last project); the bound holds unless each change took longer than
+        // the coalescing delay to arrive.
+        QVERIFY2(written < quint64(kChanges / 2), qPrintable(QString::number(written)));
     }
 };
 

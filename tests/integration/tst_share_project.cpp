@@ -140,6 +140,47 @@ private slots:
         auto controller = options();
         QCOMPARE(share(*controller), QStringLiteral("QZ-90015098"));
     }
+
+    // The home page keeps storing what the devices report while a project is
+    // shared or imported: the application box stays open, no write is
+    // refused, and what was written meanwhile is kept.
+    void storeTakesWritesDuringTheExchange_data()
+    {
+        QTest::addColumn<bool>("importing");
+        QTest::newRow("share") << false;
+        QTest::newRow("import") << true;
+    }
+    void storeTakesWritesDuringTheExchange()
+    {
+        QFETCH(bool, importing);
+        QByteArray shared;
+        if (importing) {
+            shared = test::awaitTask(SharedProjectBox::write(fx->boxes, test::sampleProject("P7", "Sítio")));
+        }
+        const BoxPtr app = fx->settings->box();
+        const ProjectModel current = fx->settings->projects().at(0);
+        QCoro::Task<void> exchange = importing ? discard(SharedProjectBox::read(fx->boxes, shared))
+                                               : discard(SharedProjectBox::write(fx->boxes, current));
+        QVERIFY(app->isOpen());
+        const DeviceModel renamed = current.devices().at(0).copyWith({.name = "Durante"});
+        QCoro::Task<void> reported = fx->settings->saveReportedProject(current.copyWith({renamed}));
+        QCoro::Task<void> edited = fx->settings->setExpandedViewMode(true);
+        test::awaitTask(edited);
+        test::awaitTask(reported);
+        test::awaitTask(exchange);
+        QVERIFY(app->isOpen());
+        QCOMPARE(fx->settings->box(), app);
+        QCOMPARE(fx->settings->devices().at(0).name(), QStringLiteral("Durante"));
+        QVERIFY(fx->settings->expandedViewMode());
+        QVERIFY(fx->storeWorks());
+    }
+
+private:
+    template <typename T>
+    static QCoro::Task<void> discard(QCoro::Task<T> task)
+    {
+        co_await std::move(task);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_share_project)

@@ -35,6 +35,10 @@ public:
     {
         return m_store->saveProject(project);
     }
+    QCoro::Task<void> saveReportedProject(const velanto::ProjectModel &project) override
+    {
+        return m_store->saveReportedProject(project);
+    }
     QCoro::Task<void> saveDevice(const velanto::DeviceModel &device) override
     {
         ++deviceWrites;

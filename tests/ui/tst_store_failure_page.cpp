@@ -1,8 +1,10 @@
 #include <QtTest>
 
+#include "support/failing_open.h"
 #include "support/unreadable_box.h"
 
 #include <QAccessible>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QQmlEngine>
@@ -12,7 +14,15 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+
+#include "core/box/box_lock_file.h"
+#include "core/box/box_store.h"
 #include "core/interactor/repositories/settings_contract.h"
+#include "core/interactor/utils/box_utils.h"
+#include "core/models/stored_layouts.h"
+#include "modules/startup/controllers/store_failure_controller.h"
+#include "support/await_task.h"
 #include "core/platform/host_context.h"
 #include "application.h"
 #include "core/platform/window_manager.h"
@@ -63,6 +73,9 @@ private slots:
     void showsTheReason();
     void everyControlCanBeReachedAndNamed();
     void keepAsideStartsTheShellOverAnEmptyStore();
+    void storeClosedUnderTheShellShowsThePage();
+    void pageFitsTheFault_data();
+    void pageFitsTheFault();
 
 private:
     QTemporaryDir m_documents;
@@ -153,6 +166,101 @@ void tst_store_failure_page::keepAsideStartsTheShellOverAnEmptyStore()
              qPrintable(kept));
     QCOMPARE(readFile(m_documents.filePath(kept)), m_damaged);
     QCOMPARE(readFile(m_documents.filePath("orvana_db.box")), QByteArray());
+}
+
+// Whatever closes the store under the running program, the user hears of it
+// at the next write and gets the shell back over the reopened store.
+void tst_store_failure_page::storeClosedUnderTheShellShowsThePage()
+{
+    Application *app = Application::of(m_view->engine());
+    SettingsContract *settings = app->controllers().get<SettingsContract>();
+    test::awaitTask(BoxUtils::closeBox(app->boxStore()));
+    (void)settings->setExpandedViewMode(true);
+    QTRY_COMPARE(m_view->rootObject()->objectName(), QStringLiteral("StoreErrorPage"));
+    QQuickItem *page = m_view->rootObject();
+    QCOMPARE(findItem(page, "reason")->property("text").toString(), QStringLiteral("Box has already been closed."));
+    QVERIFY(!findItem(page, "keepAsideButton")->isVisible());
+    QQuickItem *tryAgain = findItem(page, "tryAgainButton");
+    QVERIFY(tryAgain->isVisible());
+    QMetaObject::invokeMethod(tryAgain, "clicked");
+
+    QTRY_VERIFY(m_view->rootObject() && findItem(m_view->rootObject(), "pageStack"));
+    test::awaitTask(settings->setExpandedViewMode(true));
+    QVERIFY(settings->expandedViewMode());
+}
+
+// Only a damaged file is offered to be moved aside; a sound file held by
+// another program or out of this user's reach is left alone, and the page
+// offers to try again once the obstacle is gone.
+void tst_store_failure_page::pageFitsTheFault_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("damaged") << "damaged" << "O arquivo com os projetos salvos não pôde ser lido. Motivo:";
+    QTest::newRow("held by another program")
+        << "held" << "O arquivo com os projetos salvos está aberto em outro programa. Motivo:";
+    QTest::newRow("no permission")
+        << "permission" << "Este usuário não tem permissão para abrir o arquivo com os projetos salvos. Motivo:";
+}
+
+void tst_store_failure_page::pageFitsTheFault()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, explanation);
+    QTemporaryDir documents;
+    const QByteArray saved = qgetenv("VELANTO_DOCUMENTS_DIR");
+    qputenv("VELANTO_DOCUMENTS_DIR", documents.path().toUtf8());
+    const QByteArray contents = obstacle == QLatin1String("damaged") ? m_damaged : QByteArray();
+    {
+        QFile box(documents.filePath("orvana_db.box"));
+        QVERIFY(box.open(QIODevice::WriteOnly));
+        box.write(contents);
+    }
+    BoxStore store;
+    registerStoredLayouts(store);
+    BoxLockFile otherProgram;
+    if (obstacle == QLatin1String("held"))
+        otherProgram.acquire(documents.filePath("orvana_db.lock"));
+    if (obstacle == QLatin1String("permission"))
+        test::FailingOpen::failPathsEndingWith("/orvana_db.box", EACCES);
+
+    std::exception_ptr failure;
+    try {
+        test::awaitTask(BoxUtils::loadBox(store));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QVERIFY(failure);
+    StoreFailureController controller(failure, &store);
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Application::of(m_view->engine())->attachTo(view.engine());
+    view.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Velanto/modules/startup/pages/StoreErrorPage.qml")));
+    QCOMPARE(view.status(), QQuickView::Ready);
+    QQuickItem *page = view.rootObject();
+    QCOMPARE(findItem(page, "explanation")->property("text").toString(), explanation);
+    QVERIFY(!findItem(page, "reason")->property("text").toString().isEmpty());
+    const bool damaged = obstacle == QLatin1String("damaged");
+    QCOMPARE(findItem(page, "keepAsideButton")->isVisible(), damaged);
+    QCOMPARE(findItem(page, "tryAgainButton")->isVisible(), !damaged);
+
+    if (!damaged) {
+        // Asked anyway, moving aside leaves a sound file where it is.
+        controller.keepAsideAndStartEmpty();
+        otherProgram.release();
+        test::FailingOpen::clear();
+        QSignalSpy opened(&controller, &StoreFailureController::storeOpened);
+        controller.tryAgain();
+        QTRY_COMPARE(opened.count(), 1);
+        QVERIFY(controller.openedBox() && controller.openedBox()->isOpen());
+        test::awaitTask(store.closeAll());
+    }
+    test::FailingOpen::clear();
+    QStringList files = QDir(documents.path()).entryList(QDir::Files);
+    QCOMPARE(files, QStringList{"orvana_db.box"});
+    QCOMPARE(readFile(documents.filePath("orvana_db.box")), contents);
+    qputenv("VELANTO_DOCUMENTS_DIR", saved);
 }
 
 QTEST_MAIN(tst_store_failure_page)

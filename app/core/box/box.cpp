@@ -1,5 +1,6 @@
 #include "core/box/box.h"
 
+#include "core/box/box_error.h"
 #include "core/box/box_store.h"
 #include "core/box/frame_codec.h"
 #include "core/box/posix_file.h"
@@ -8,6 +9,8 @@
 #include "core/utils/log.h"
 #include "core/utils/task_failure.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -52,13 +55,22 @@ void Box::open()
         discoverFiles();
         m_fd = PosixFile::open(m_boxPath, PosixFile::ReadWriteCreate);
         const QByteArray data = readWholeFile();
-        const FrameScan scan = FrameCodec::decodeAll(data, *m_registry);
+        FrameScan scan;
+        try {
+            scan = FrameCodec::decodeAll(data, *m_registry);
+        } catch (const BoxError &) {
+            throw;
+        } catch (const AppException &error) {
+            throw BoxError(BoxFault::Damaged, error.message());
+        }
         for (const DecodedFrame &frame : scan.frames)
             m_contents.apply(frame);
         if (scan.validBytes < data.size()) {
             qCInfo(lcBox).noquote() << "Recovering corrupted box.";
+            keepCutTail(data, scan.validBytes);
             PosixFile::truncate(m_fd, scan.validBytes, m_boxPath);
             PosixFile::sync(m_fd, m_boxPath);
+            ++m_counters.syncs;
         }
         m_writePos = scan.validBytes;
         m_open = true;
@@ -82,6 +94,41 @@ void Box::discoverFiles()
         qCInfo(lcBox).noquote() << "Restoring compacted file.";
         PosixFile::rename(m_compactionPath, m_boxPath);
     }
+}
+
+// A bad frame may be a flipped bit in front of sound ones: what the cut takes
+// away is kept beside the box, dated, before the box file loses it.
+void Box::keepCutTail(const QByteArray &data, qint64 validBytes)
+{
+    const QString stamped = m_directory + u'/' + m_name + QStringLiteral(".cut-")
+                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString extension = QLatin1String(BoxStore::BoxFileExtension);
+    QString kept = stamped + extension;
+    for (int n = 2; QFile::exists(kept); ++n)
+        kept = stamped + u'-' + QString::number(n) + extension;
+    try {
+        const int fd = PosixFile::open(kept, PosixFile::ReadWriteTruncate);
+        try {
+            PosixFile::writeAt(fd, data.constData() + validBytes, data.size() - validBytes, 0, kept);
+            PosixFile::sync(fd, kept);
+            ++m_counters.syncs;
+        } catch (...) {
+            PosixFile::close(fd);
+            QFile::remove(kept);
+            throw;
+        }
+        PosixFile::close(fd);
+        PosixFile::syncDirectory(m_directory);
+    } catch (const AppException &error) {
+        // Cutting without keeping would lose the bytes for good: the box stays
+        // as it is and cannot be opened.
+        throw BoxError(BoxFault::Damaged, QStringLiteral("The damaged end of %1 could not be kept aside: %2")
+                                              .arg(QDir::toNativeSeparators(m_boxPath), error.message()));
+    }
+    qCWarning(lcBox).noquote() << QStringLiteral("Cut %1 damaged bytes from offset %2 of %3; they are kept in %4")
+                                      .arg(data.size() - validBytes)
+                                      .arg(validBytes)
+                                      .arg(QDir::toNativeSeparators(m_boxPath), QDir::toNativeSeparators(kept));
 }
 
 QByteArray Box::readWholeFile() const
@@ -135,13 +182,80 @@ QCoro::Task<void> Box::put(const BoxKey &key, const QVariant &value)
     return startTask([&] {
         ensureOpen();
         QByteArray frame = FrameCodec::encode(key, value, *m_registry);
+        // The coalesced value goes first, so that the file ends with this one.
+        releaseCoalesced(&key);
         const quint64 serial = ++m_serial;
         std::optional<BoxEntry> previous = m_contents.insert(key, BoxEntry{value, -1, 0, serial});
         auto ticket = std::make_shared<WriteTicket>();
-        m_queue.push_back(Job{key, std::move(frame), serial, std::move(previous), ticket});
+        m_queue.push_back(Job{key, std::move(frame), QVariant(), serial, std::move(previous), ticket});
         scheduleDrain();
         return awaitTicket(std::move(ticket));
     });
+}
+
+QCoro::Task<void> Box::putCoalesced(const BoxKey &key, const QVariant &value, std::chrono::milliseconds within)
+{
+    return startTask([&] {
+        ensureOpen();
+        const quint64 serial = ++m_serial;
+        for (Job &job : m_coalesced) {
+            BoxEntry *entry = m_contents.find(key);
+            if (job.key != key || !entry || entry->serial != job.serial)
+                continue;
+            // The frame that has not gone out yet carries this value instead:
+            // no frame is replaced, so nothing more is stale.
+            *entry = BoxEntry{value, -1, 0, serial};
+            job.value = value;
+            job.serial = serial;
+            return awaitTicket(job.ticket);
+        }
+        std::optional<BoxEntry> previous = m_contents.insert(key, BoxEntry{value, -1, 0, serial});
+        auto ticket = std::make_shared<WriteTicket>();
+        m_coalesced.push_back(Job{key, QByteArray(), value, serial, std::move(previous), ticket});
+        scheduleCoalescedFlush(within);
+        return awaitTicket(std::move(ticket));
+    });
+}
+
+void Box::scheduleCoalescedFlush(std::chrono::milliseconds within)
+{
+    if (m_coalescedFlushScheduled)
+        return;
+    m_coalescedFlushScheduled = true;
+    QTimer::singleShot(within, [weak = weak_from_this()] {
+        if (auto box = weak.lock()) {
+            box->m_coalescedFlushScheduled = false;
+            if (box->m_open)
+                box->releaseCoalesced();
+        }
+    });
+}
+
+void Box::releaseCoalesced(const BoxKey *key)
+{
+    bool released = false;
+    for (auto it = m_coalesced.begin(); it != m_coalesced.end();) {
+        if (key && it->key != *key) {
+            ++it;
+            continue;
+        }
+        m_queue.push_back(std::move(*it));
+        it = m_coalesced.erase(it);
+        released = true;
+    }
+    if (released)
+        scheduleDrain();
+}
+
+Box::Job *Box::laterJobFor(const BoxKey &key, quint64 replacedSerial)
+{
+    for (Job &later : m_queue)
+        if (later.key == key && later.previous && later.previous->serial == replacedSerial)
+            return &later;
+    for (Job &later : m_coalesced)
+        if (later.key == key && later.previous && later.previous->serial == replacedSerial)
+            return &later;
+    return nullptr;
 }
 
 void Box::scheduleDrain()
@@ -173,10 +287,12 @@ std::vector<std::shared_ptr<WriteTicket>> Box::drainQueue()
         Job job = std::move(m_queue.front());
         m_queue.pop_front();
         try {
+            if (job.frame.isEmpty())
+                job.frame = FrameCodec::encode(job.key, job.value, *m_registry);
             const qint64 offset = appendFrame(job.frame);
             recordWritten(job, offset);
             job.ticket->complete();
-        } catch (const AppException &) {
+        } catch (...) {
             rollBack(job);
             job.ticket->complete(std::current_exception());
         }
@@ -207,6 +323,7 @@ qint64 Box::appendFrame(const QByteArray &frame)
         throw;
     }
     m_writePos = offset + frame.size();
+    ++m_counters.framesWritten;
     return offset;
 }
 
@@ -222,12 +339,9 @@ void Box::recordWritten(const Job &job, qint64 offset)
     }
     // A later put already replaced this value in memory; it must know where
     // the frame it replaced lives, in case its own write fails.
-    for (Job &later : m_queue) {
-        if (later.key == job.key && later.previous && later.previous->serial == job.serial) {
-            later.previous->offset = offset;
-            later.previous->length = job.frame.size();
-            return;
-        }
+    if (Job *later = laterJobFor(job.key, job.serial)) {
+        later->previous->offset = offset;
+        later->previous->length = job.frame.size();
     }
 }
 
@@ -247,12 +361,9 @@ void Box::rollBack(const Job &job)
     }
     // A later put replaced the value that failed: that put now replaces what
     // this one had replaced, and the frame counted as stale never existed.
-    for (Job &later : m_queue) {
-        if (later.key == job.key && later.previous && later.previous->serial == job.serial) {
-            later.previous = job.previous;
-            m_contents.setStaleFrames(m_contents.staleFrames() - 1);
-            return;
-        }
+    if (Job *later = laterJobFor(job.key, job.serial)) {
+        later->previous = job.previous;
+        m_contents.setStaleFrames(m_contents.staleFrames() - 1);
     }
 }
 
@@ -264,6 +375,7 @@ QCoro::Task<void> Box::close()
     if (m_store)
         m_store->forget(this);
     m_store = nullptr;
+    releaseCoalesced();
     m_contents.clear();
     const auto tickets = drainQueue();
     closeFile();
@@ -275,9 +387,11 @@ QCoro::Task<void> Box::close()
 
 void Box::shutDown()
 {
-    // Nobody can be resumed safely here, but queued frames are still written.
+    // Nobody can be resumed safely here, but queued and coalesced frames are
+    // still written.
     m_open = false;
     m_store = nullptr;
+    releaseCoalesced();
     m_contents.clear();
     drainQueue();
     closeFile();
@@ -290,11 +404,17 @@ void Box::closeFile()
         return;
     try {
         PosixFile::sync(m_fd, m_boxPath);
+        ++m_counters.syncs;
     } catch (const AppException &error) {
         qCWarning(lcBox).noquote() << error.message();
     }
     PosixFile::close(m_fd);
     m_fd = -1;
+    qCDebug(lcBox).noquote() << QStringLiteral("Closed %1: %2 frames written, %3 compactions, %4 file flushes")
+                                    .arg(m_name)
+                                    .arg(m_counters.framesWritten)
+                                    .arg(m_counters.compactions)
+                                    .arg(m_counters.syncs);
 }
 
 } // namespace velanto

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -18,6 +19,14 @@ namespace velanto {
 class BoxStore;
 class TypeRegistry;
 struct WriteTicket;
+
+// What a box has done to its file since it was opened, for the log and for
+// whoever measures how hard the store works the disk.
+struct BoxCounters {
+    quint64 framesWritten = 0;
+    quint64 compactions = 0;
+    quint64 syncs = 0;
+};
 
 // One open box: every live value in memory, the file written only by appending
 // frames through one ordered queue (and rewritten only by compaction).
@@ -46,7 +55,19 @@ public:
     // the task fails at once, with nothing changed, when the box is closed or
     // the value cannot be encoded; it completes when the frame is in the file,
     // or fails after the memory was rolled back.
+    // A put of the same key still waiting to be coalesced goes out first.
     QCoro::Task<void> put(const BoxKey &key, const QVariant &value);
+
+    // For a value that changes far more often than it is worth writing (state
+    // a device reports line by line): the in-memory value changes at once, as
+    // with put, but the frame goes out at most `within` later, carrying the
+    // latest value; every coalesced put of the key until then shares that one
+    // frame and its completion. An ordinary put of the key, closing the box or
+    // destroying the store writes it at once. The value is encoded when the
+    // frame goes out; one that cannot be encoded fails then and is rolled back.
+    QCoro::Task<void> putCoalesced(const BoxKey &key, const QVariant &value, std::chrono::milliseconds within);
+
+    const BoxCounters &counters() const { return m_counters; }
 
     // Marks the box closed and drops its contents, then finishes the queued
     // writes, flushes and closes the file and deletes the lock file. The task
@@ -58,7 +79,10 @@ private:
 
     struct Job {
         BoxKey key;
+        // Empty until the job leaves the coalescing slot: encoded from `value`
+        // when it is written.
         QByteArray frame;
+        QVariant value;
         quint64 serial;
         std::optional<BoxEntry> previous;
         std::shared_ptr<WriteTicket> ticket;
@@ -73,13 +97,22 @@ private:
     QByteArray readWholeFile() const;
     void ensureOpen() const;
 
+    void keepCutTail(const QByteArray &data, qint64 validBytes);
+
     void scheduleDrain();
+    void scheduleCoalescedFlush(std::chrono::milliseconds within);
+    // Moves coalesced jobs (of `key` only, when given) into the write queue.
+    void releaseCoalesced(const BoxKey *key = nullptr);
+    Job *laterJobFor(const BoxKey &key, quint64 replacedSerial);
     void drain();
     std::vector<std::shared_ptr<WriteTicket>> drainQueue();
     qint64 appendFrame(const QByteArray &frame);
     void recordWritten(const Job &job, qint64 offset);
     void rollBack(const Job &job);
 
+    // The frames in the file that live keys still need: a key whose new
+    // value waits to be coalesced still needs the frame it will replace.
+    QList<BoxEntry *> framesInFile();
     void maybeCompact();
     void compact();
 
@@ -103,6 +136,9 @@ private:
     BoxLockFile m_lock;
 
     std::deque<Job> m_queue;
+    std::vector<Job> m_coalesced;
+    bool m_coalescedFlushScheduled = false;
+    BoxCounters m_counters;
     bool m_drainScheduled = false;
     bool m_draining = false;
     bool m_compacting = false;

@@ -4,6 +4,7 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -11,38 +12,64 @@
 namespace velanto {
 
 namespace {
+// Compaction rewrites every live frame, so it waits until the stale frames
+// outweigh the live ones in bytes: the file stays within about twice its live
+// size, and a large value rewritten often does not drag a compaction behind
+// every second write. Small boxes also wait for a number of stale frames (or
+// bytes), so that a few tiny keys are not compacted at every other write.
 constexpr int MaxStaleFrames = 60;
-constexpr double MaxStaleRatio = 0.15;
+constexpr qint64 MaxStaleBytesBeforeWeighing = 1024 * 1024;
 constexpr qsizetype BlockSize = 64000;
 } // namespace
+
+QList<BoxEntry *> Box::framesInFile()
+{
+    QList<BoxEntry *> frames;
+    frames.reserve(m_contents.size());
+    for (auto it = m_contents.entries().begin(); it != m_contents.entries().end(); ++it) {
+        BoxEntry *entry = &it.value();
+        for (Job &job : m_coalesced) {
+            if (job.key == it.key() && job.serial == entry->serial) {
+                entry = job.previous ? &*job.previous : nullptr;
+                break;
+            }
+        }
+        if (entry)
+            frames.append(entry);
+    }
+    return frames;
+}
 
 void Box::maybeCompact()
 {
     if (m_compacting)
         return;
     const int stale = m_contents.staleFrames();
-    const qsizetype live = m_contents.size();
-    if (stale <= MaxStaleFrames || (live > 0 && double(stale) / double(live) <= MaxStaleRatio))
+    qint64 liveBytes = 0;
+    for (const BoxEntry *entry : framesInFile())
+        liveBytes += entry->length;
+    const qint64 staleBytes = m_writePos - liveBytes;
+    if (staleBytes <= liveBytes || (stale <= MaxStaleFrames && staleBytes <= MaxStaleBytesBeforeWeighing))
         return;
     m_compacting = true;
     try {
         compact();
     } catch (const AppException &error) {
-        // The box file is still whole; the next write tries again.
-        qCWarning(lcBox).noquote() << error.message();
+        // The box file is still whole and still open; the next write tries again.
+        qCWarning(lcBox).noquote() << QStringLiteral("Compaction of %1 failed; the box goes on in its file: %2")
+                                          .arg(QDir::toNativeSeparators(m_boxPath), error.message());
     }
     m_compacting = false;
 }
 
 void Box::compact()
 {
-    QList<BoxEntry *> live;
-    live.reserve(m_contents.size());
-    for (BoxEntry &entry : m_contents.entries())
-        live.append(&entry);
+    QList<BoxEntry *> live = framesInFile();
     std::sort(live.begin(), live.end(), [](const BoxEntry *a, const BoxEntry *b) { return a->offset < b->offset; });
 
-    const int out = PosixFile::open(m_compactionPath, PosixFile::WriteTruncate);
+    // Opened for reading and writing: after the rename this handle is the box
+    // file, so no reopen can fail and leave the box without its file.
+    const int out = PosixFile::open(m_compactionPath, PosixFile::ReadWriteTruncate);
     qint64 written = 0;
     try {
         QByteArray block;
@@ -66,18 +93,17 @@ void Box::compact()
         written += block.size();
         // The new file must be on disk before it can replace the old one.
         PosixFile::sync(out, m_compactionPath);
-        PosixFile::close(out);
+        ++m_counters.syncs;
+        PosixFile::rename(m_compactionPath, m_boxPath);
     } catch (...) {
         PosixFile::close(out);
         QFile::remove(m_compactionPath);
         throw;
     }
-
-    PosixFile::rename(m_compactionPath, m_boxPath);
     PosixFile::syncDirectory(m_directory);
+    ++m_counters.syncs;
     PosixFile::close(m_fd);
-    m_fd = -1;
-    m_fd = PosixFile::open(m_boxPath, PosixFile::ReadWriteCreate);
+    m_fd = out;
 
     qint64 offset = 0;
     for (BoxEntry *entry : live) {
@@ -85,7 +111,12 @@ void Box::compact()
         offset += entry->length;
     }
     m_writePos = written;
-    m_contents.setStaleFrames(0);
+    // A value waiting to be coalesced will replace its frame in the new file.
+    int stale = 0;
+    for (const Job &job : m_coalesced)
+        stale += job.previous ? 1 : 0;
+    m_contents.setStaleFrames(stale);
+    ++m_counters.compactions;
 }
 
 } // namespace velanto

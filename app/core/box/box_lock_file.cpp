@@ -1,6 +1,6 @@
 #include "core/box/box_lock_file.h"
 
-#include "core/utils/app_exception.h"
+#include "core/box/box_error.h"
 
 #include <QFile>
 
@@ -27,15 +27,18 @@ void BoxLockFile::acquire(const QString &path)
     // when the locked file is still the one at the path.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            throw AppException(QStringLiteral("Cannot open lock file %1: %2")
-                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (fd < 0) {
+            const int error = errno;
+            throw BoxError(BoxError::faultOfErrno(error), QStringLiteral("Cannot open lock file %1: %2")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK)
-                throw AppException(QStringLiteral("Box is already open in another process: %1").arg(path));
-            throw AppException(QStringLiteral("Cannot lock %1: %2")
+                throw BoxError(BoxFault::HeldElsewhere,
+                               QStringLiteral("Box is already open in another process: %1").arg(path));
+            throw BoxError(BoxError::faultOfErrno(error), QStringLiteral("Cannot lock %1: %2")
                                    .arg(path, QString::fromLocal8Bit(std::strerror(error))));
         }
         struct stat held {};
@@ -48,7 +51,7 @@ void BoxLockFile::acquire(const QString &path)
         }
         ::close(fd);
     }
-    throw AppException(QStringLiteral("Cannot lock %1: the lock file keeps changing.").arg(path));
+    throw BoxError(BoxFault::Unavailable, QStringLiteral("Cannot lock %1: the lock file keeps changing.").arg(path));
 }
 
 void BoxLockFile::release()

@@ -13,7 +13,7 @@ public:
     BoxLockFile &operator=(const BoxLockFile &) = delete;
     ~BoxLockFile();
 
-    // Fails with AppException when another process holds the lock.
+    // Fails with a BoxError, HeldElsewhere when another process holds the lock.
     void acquire(const QString &path);
     // Deletes the file while still holding the lock, then releases it.
     void release();

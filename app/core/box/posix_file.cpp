@@ -1,6 +1,6 @@
 #include "core/box/posix_file.h"
 
-#include "core/utils/app_exception.h"
+#include "core/box/box_error.h"
 
 #include <QFile>
 
@@ -11,19 +11,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace velanto {
+
+BoxFault BoxError::faultOfErrno(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return BoxFault::NoPermission;
+    default:
+        return BoxFault::Unavailable;
+    }
+}
+
+} // namespace velanto
+
 namespace velanto::PosixFile {
 
 namespace {
 [[noreturn]] void fail(const char *what, const QString &path, int error)
 {
-    throw AppException(QStringLiteral("Cannot %1 %2: %3")
+    throw BoxError(BoxError::faultOfErrno(error), QStringLiteral("Cannot %1 %2: %3")
                            .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error))));
 }
 } // namespace
 
 int open(const QString &path, Mode mode)
 {
-    const int flags = mode == ReadWriteCreate ? (O_RDWR | O_CREAT) : (O_WRONLY | O_CREAT | O_TRUNC);
+    const int flags = mode == ReadWriteCreate ? (O_RDWR | O_CREAT) : (O_RDWR | O_CREAT | O_TRUNC);
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0644);
     if (fd < 0)
         fail("open", path, errno);

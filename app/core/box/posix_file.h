@@ -5,9 +5,9 @@
 namespace velanto::PosixFile {
 
 // Thin wrappers over the POSIX calls the box needs (positioned reads and
-// writes, truncation, fsync, atomic rename); each failure is an AppException
-// naming the file.
-enum Mode { ReadWriteCreate, WriteTruncate };
+// writes, truncation, fsync, atomic rename); each failure is a BoxError
+// (core/box/box_error.h) naming the file, its fault taken from errno.
+enum Mode { ReadWriteCreate, ReadWriteTruncate };
 
 int open(const QString &path, Mode mode);
 void close(int fd);

@@ -18,7 +18,7 @@ ProjectModel ProjectModel::copyWith(const QList<DeviceModel> &devices) const
 
 QString ProjectModel::toString() const
 {
-    return RecordText::form("ProjectModel", m_id, m_name, *m_sharedDevices);
+    return RecordText::form("ProjectModel", m_id, m_name, devices());
 }
 
 } // namespace velanto

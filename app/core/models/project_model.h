@@ -6,12 +6,15 @@
 
 namespace velanto {
 
-// The device list of one project record, shared on purpose by every copy of
-// the record: the settings store replaces a saved device in the stored
-// project's own list, so that every holder of that project sees the new
-// device (a project saved again after several of its devices keeps them all).
-// The list is also the record's identity.
-using SharedDeviceList = std::shared_ptr<QList<DeviceModel>>;
+// The devices of one stored project as the settings store last saw them. The
+// store hands every record it reads of that project the same view and keeps
+// it current with its own writes, so that every holder of the project sees a
+// device saved since (a project saved again after several of its devices
+// keeps them all). Only the store changes a view; the records the store keeps
+// never point to one, so a failed write can fall back to the value before.
+struct ProjectView {
+    QList<DeviceModel> devices;
+};
 
 // A user's installation: up to three devices (master, slave 1, slave 2).
 // Compared by identity; look projects up by `id`.
@@ -23,10 +26,10 @@ class ProjectModel {
     Q_PROPERTY(QString label READ label CONSTANT)
     Q_PROPERTY(QList<velanto::DeviceModel> devices READ devices CONSTANT)
 public:
-    ProjectModel() : m_sharedDevices(std::make_shared<QList<DeviceModel>>()) {} // the empty project
+    ProjectModel() : m_identity(std::make_shared<const Identity>()) {} // the empty project
     ProjectModel(QString id, QString name, QList<DeviceModel> devices)
-        : m_id(std::move(id)), m_name(std::move(name)),
-          m_sharedDevices(std::make_shared<QList<DeviceModel>>(std::move(devices))) {}
+        : m_id(std::move(id)), m_name(std::move(name)), m_devices(std::move(devices)),
+          m_identity(std::make_shared<const Identity>()) {}
 
     // "P" + milliseconds since the epoch.
     static ProjectModel builder(const QString &name);
@@ -36,22 +39,41 @@ public:
     const QString &id() const { return m_id; }
     const QString &name() const { return m_name; }
     const QString &label() const { return m_name; }
-    // A copy (cheap: the list is implicitly shared): the shared list may be
-    // replaced by a store write while the caller still walks it.
-    QList<DeviceModel> devices() const { return *m_sharedDevices; }
+    // A copy (cheap: the list is implicitly shared): a store write may change
+    // the view while the caller still walks the list.
+    QList<DeviceModel> devices() const { return m_view ? m_view->devices : m_devices; }
 
     QString toString() const;
-    // The shared device list is the record's identity.
-    bool operator==(const ProjectModel &other) const { return m_sharedDevices == other.m_sharedDevices; }
+    // Copies of one record share its identity; builder, copyWith and the
+    // constructors make a new one.
+    bool operator==(const ProjectModel &other) const { return m_identity == other.m_identity; }
 
 private:
     friend class BoxSettings;
-    // Every copy of this record sees `devices` from now on.
-    void replaceSharedDevices(const QList<DeviceModel> &devices) const { *m_sharedDevices = devices; }
+    struct Identity {};
+
+    // The same record with the devices it shows now, tied to no view: what
+    // the store keeps.
+    ProjectModel kept() const
+    {
+        ProjectModel record = *this;
+        record.m_devices = devices();
+        record.m_view.reset();
+        return record;
+    }
+    // The same record seen through `view`.
+    ProjectModel seenThrough(std::shared_ptr<ProjectView> view) const
+    {
+        ProjectModel record = *this;
+        record.m_view = std::move(view);
+        return record;
+    }
 
     QString m_id;
     QString m_name;
-    SharedDeviceList m_sharedDevices;
+    QList<DeviceModel> m_devices;
+    std::shared_ptr<const Identity> m_identity;
+    std::shared_ptr<ProjectView> m_view;
 };
 
 } // namespace velanto

@@ -1,16 +1,19 @@
 #include "support/box_test_records.h"
+#include "support/failing_open.h"
+#include "support/file_size_limit.h"
 
 #include "core/utils/app_exception.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <cerrno>
+#include <chrono>
 
 using namespace velanto;
 using namespace boxtest;
@@ -43,22 +46,8 @@ QList<qint64> frameEnds(const QByteArray &file)
     return ends;
 }
 
-// Lowers the file size limit so that the next write past `bytes` fails (EFBIG).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-
-private:
-    rlimit m_saved{};
-};
+using test::FileSizeLimit;
+using namespace std::chrono_literals;
 } // namespace
 
 class tst_box_file : public QObject {
@@ -90,7 +79,11 @@ private slots:
         m_store->setHomeDirectory(m_dir.path());
     }
 
-    void cleanup() { m_store.reset(); }
+    void cleanup()
+    {
+        test::FailingOpen::clear();
+        m_store.reset();
+    }
 
     void missingFileIsCreatedEmpty()
     {
@@ -411,6 +404,131 @@ private slots:
         QCOMPARE(box->get("k"), QVariant(QStringLiteral("v3")));
         QCOMPARE(box->length(), 1);
         QCOMPARE(box->staleFrames(), 1);
+    }
+
+    // A value rewritten on every line a device sends is written a few times a
+    // second: readers see each value at once, the file gets the latest.
+    void coalescedPutsShareOneFrame()
+    {
+        BoxPtr box = open(*m_store, QStringLiteral("co"));
+        await(box->put("other", 1));
+        const quint64 before = box->counters().framesWritten;
+        std::vector<QCoro::Task<void>> writes;
+        for (int i = 0; i < 500; ++i) {
+            writes.push_back(box->putCoalesced("state", i, 250ms));
+            QCOMPARE(box->get("state"), QVariant(i));
+        }
+        for (auto &write : writes)
+            await(write);
+        QCOMPARE(box->counters().framesWritten - before, quint64(1));
+        QCOMPARE(box->staleFrames(), 0);
+
+        // An ordinary put of the key writes the waiting value first.
+        auto pushed = box->putCoalesced("state", 1000, 10s);
+        auto edited = box->put("state", 2000);
+        await(edited);
+        await(pushed);
+        QCOMPARE(box->counters().framesWritten - before, quint64(3));
+        QCOMPARE(box->get("state"), QVariant(2000));
+
+        // Closing writes what still waits.
+        (void)box->putCoalesced("state", 3000, 10s);
+        (void)box->putCoalesced("other", 5, 10s);
+        await(box->close());
+        box = open(*m_store, QStringLiteral("co"));
+        QCOMPARE(box->get("state"), QVariant::fromValue(qint64(3000)));
+        QCOMPARE(box->get("other"), QVariant::fromValue(qint64(5)));
+        QCOMPARE(frameEnds(readAll(box->path())).size(), 6);
+        QCOMPARE(box->staleFrames(), 4);
+    }
+
+    // A compaction that cannot finish leaves the box writing to a whole file.
+    void compactionNeverLeavesTheBoxWithoutItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("failingPath");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("framesAfter");
+        QTest::newRow("box file cannot be opened again") << QByteArray("/c.box") << ENFILE << 5;
+        QTest::newRow("compaction file cannot be created") << QByteArray("/c.boxc") << ENOSPC << 66;
+    }
+
+    void compactionNeverLeavesTheBoxWithoutItsFile()
+    {
+        QFETCH(QByteArray, failingPath);
+        QFETCH(int, error);
+        QFETCH(int, framesAfter);
+        BoxPtr box = open(*m_store, QStringLiteral("c"));
+        await(box->put("a", 0));
+        await(box->put("b", QStringLiteral("bee")));
+        await(box->put("c", QVariant::fromValue(sampleZone())));
+        for (int i = 1; i <= 60; ++i)
+            await(box->put("a", i));
+
+        test::FailingOpen::failPathsEndingWith(failingPath, error);
+        await(box->put("a", 61)); // the compaction is due now
+        await(box->put("b", QStringLiteral("after")));
+        await(box->put("a", 62));
+        test::FailingOpen::clear();
+
+        QCOMPARE(frameEnds(readAll(box->path())).size(), framesAfter);
+        await(box->close());
+        box = open(*m_store, QStringLiteral("c"));
+        QCOMPARE(box->get("a"), QVariant::fromValue(qint64(62)));
+        QCOMPARE(box->get("b"), QVariant(QStringLiteral("after")));
+        QCOMPARE(box->get("c").value<Zone>(), sampleZone());
+    }
+
+    // A damaged frame may stand in front of sound ones: the bytes the open cuts
+    // off stay beside the box, dated, and the log says where.
+    void damagedBytesAreKeptBeside_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("flipped bit in the first record") << QStringLiteral("first");
+        QTest::newRow("flipped bit in the third record") << QStringLiteral("third");
+        QTest::newRow("torn last record") << QStringLiteral("torn");
+    }
+
+    void damagedBytesAreKeptBeside()
+    {
+        QFETCH(QString, damage);
+        const QByteArray whole = writeFourFrames();
+        const QList<qint64> ends = frameEnds(whole);
+        QByteArray damaged = whole;
+        qint64 sound = 0;
+        if (damage == QLatin1String("first")) {
+            damaged[10] = char(damaged[10] ^ 0x01);
+        } else if (damage == QLatin1String("third")) {
+            sound = ends[1];
+            damaged[sound + 6] = char(damaged[sound + 6] ^ 0x01);
+        } else {
+            sound = ends[2];
+            damaged.chop(3);
+        }
+        writeAll(path(QStringLiteral("four.box")), damaged);
+
+        QTest::ignoreMessage(QtInfoMsg, "Recovering corrupted box.");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("four\\.cut-\\d{8}-\\d{6}\\.box$")));
+        BoxPtr box = open(*m_store, QStringLiteral("four"));
+        QCOMPARE(readAll(path(QStringLiteral("four.box"))), damaged.left(sound));
+        const QStringList kept = QDir(m_dir.path()).entryList({QStringLiteral("four.cut-*.box")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readAll(path(kept.first())), damaged.mid(sound));
+    }
+
+    // Compaction waits until stale frames outweigh the live ones, counted in
+    // bytes: a large value rewritten often keeps the file near its live size.
+    void largeValueKeepsTheFileNearItsLiveSize()
+    {
+        BoxPtr box = open(*m_store, QStringLiteral("large"));
+        const QString value(150 * 1024, u'x');
+        qint64 largest = 0;
+        for (int i = 0; i < 40; ++i) {
+            await(box->put("projects", value + QString::number(i)));
+            largest = std::max(largest, QFileInfo(box->path()).size());
+        }
+        QVERIFY(box->counters().compactions > 0);
+        // The live value plus at most about a mebibyte of stale ones.
+        QVERIFY2(largest < 12 * value.size(), qPrintable(QString::number(largest)));
     }
 };
 

@@ -5,6 +5,9 @@
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
 #include "support/await_task.h"
+#include "support/file_size_limit.h"
+
+#include <QFileInfo>
 
 #include <vector>
 
@@ -139,17 +142,76 @@ private slots:
         QCOMPARE(settings->projects().at(0).id(), QStringLiteral("P3"));
     }
 
+    // The exchange box opens beside the application box: the store goes on
+    // taking writes while a project is shared or imported.
     void exchangeBoxSequence()
     {
+        const BoxPtr app = settings->box();
         const BoxPtr tmp = test::awaitTask(BoxUtils::loadBoxTmp(test::boxStore()));
-        QVERIFY(!test::boxStore().isBoxOpen(BoxUtils::kAppBox));
+        QVERIFY(test::boxStore().isBoxOpen(BoxUtils::kAppBox));
         QVERIFY(QFile::exists(dir.filePath("project_shared.box")));
-        QVERIFY(!QFile::exists(dir.filePath("orvana_db.lock")));
+        QVERIFY(QFile::exists(dir.filePath("orvana_db.lock")));
         test::awaitTask(tmp->put("projects", QVariantList()));
+        test::awaitTask(settings->setLastProjectId("P3"));
         test::awaitTask(BoxUtils::closeBoxTmp(test::boxStore()));
         QVERIFY(!test::boxStore().isBoxOpen(BoxUtils::kSharedBox));
+        QVERIFY(app->isOpen());
+        QCOMPARE(settings->box(), app);
         reopen();
         QCOMPARE(settings->projects().size(), 1);
+        QCOMPARE(settings->lastProjectId(), QStringLiteral("P3"));
+    }
+
+    // A write that fails leaves the store's view, and every project read from
+    // it, at the value before.
+    void failedWriteLeavesTheValueBefore()
+    {
+        const ProjectModel before = settings->projects().at(0);
+        const DeviceModel device = makeDevice("S9", "e9e9e9", DeviceType::master, before.id());
+        test::awaitTask(settings->saveProject(before.copyWith({device})));
+        const ProjectModel read = settings->projects().at(0);
+        QCOMPARE(read.devices().at(0).name(), QStringLiteral("Master 1"));
+        {
+            test::FileSizeLimit limit(QFileInfo(boxFile()).size() + 16);
+            QCoro::Task<void> failing = settings->saveDevice(device.copyWith({.name = "Perdido"}));
+            QCOMPARE(read.devices().at(0).name(), QStringLiteral("Perdido"));
+            QVERIFY(!failureOf(failing).isEmpty());
+        }
+        QCOMPARE(read.devices().at(0).name(), QStringLiteral("Master 1"));
+        QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Master 1"));
+        QCOMPARE(settings->devices().size(), 1);
+        reopen();
+        QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Master 1"));
+    }
+
+    // State the devices report is seen at once and written a few times a
+    // second; an edit of the projects writes it first, and nothing is lost.
+    void reportedStateIsCoalesced()
+    {
+        const ProjectModel project = settings->projects().at(0);
+        const DeviceModel device = project.devices().at(0);
+        const quint64 before = settings->box()->counters().framesWritten;
+        std::vector<QCoro::Task<void>> writes;
+        for (int volume = 0; volume < 1000; ++volume) {
+            const DeviceModel changed = device.copyWith({.version = QString::number(volume)});
+            writes.push_back(settings->saveReportedProject(project.copyWith({changed})));
+            QCOMPARE(settings->devices().at(0).version(), QString::number(volume));
+        }
+        for (QCoro::Task<void> &write : writes)
+            test::awaitTask(write);
+        const quint64 burst = settings->box()->counters().framesWritten - before;
+        qInfo("1000 reported changes, %llu frames written", static_cast<unsigned long long>(burst));
+        QCOMPARE(burst, quint64(1));
+
+        (void)settings->saveReportedProject(project.copyWith({device.copyWith({.version = "reported"})}));
+        const ProjectModel edited = settings->projects().at(0).copyWith({device.copyWith({.name = "Sala"})});
+        test::awaitTask(settings->saveProject(edited));
+        QCOMPARE(settings->box()->counters().framesWritten - before, quint64(3));
+        (void)settings->saveReportedProject(settings->projects().at(0).copyWith(
+            {settings->devices().at(0).copyWith({.version = "last"})}));
+        reopen();
+        QCOMPARE(settings->devices().at(0).name(), QStringLiteral("Sala"));
+        QCOMPARE(settings->devices().at(0).version(), QStringLiteral("last"));
     }
 
     // Sharing and import close the application box while devices keep

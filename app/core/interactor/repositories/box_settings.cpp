@@ -2,7 +2,10 @@
 
 #include "core/box/record_adapter.h"
 #include "core/extensions/list_ext.h"
+#include "core/utils/app_exception.h"
 #include "core/utils/task_failure.h"
+
+#include <QSet>
 
 namespace velanto {
 
@@ -16,6 +19,53 @@ QCoro::Task<void> bothWritten(QCoro::Task<void> first, QCoro::Task<void> second)
 {
     co_await first;
     co_await second;
+}
+
+bool alreadyStored(const BoxPtr &box, const QString &key, const QVariant &value)
+{
+    return box->isOpen() && box->containsKey(key) && box->get(key) == value;
+}
+
+// Every view shows the devices of the first stored project with its id. A
+// view whose project is gone keeps what it showed.
+void showStored(ProjectViews &views, const QList<ProjectModel> &stored)
+{
+    QSet<QString> seen;
+    for (const ProjectModel &project : stored) {
+        if (seen.contains(project.id()))
+            continue;
+        seen.insert(project.id());
+        std::shared_ptr<ProjectView> &view = views[project.id()];
+        if (!view)
+            view = std::make_shared<ProjectView>();
+        view->devices = project.devices();
+    }
+}
+
+QList<ProjectModel> projectsOf(const QVariant &stored)
+{
+    const QVariantList list = stored.toList();
+    QList<ProjectModel> projects;
+    projects.reserve(list.size());
+    for (const QVariant &value : list)
+        projects.append(value.value<ProjectModel>());
+    return projects;
+}
+
+// A failed write leaves the box at the value before it; the views follow.
+QCoro::Task<void> viewsFollowFailure(QCoro::Task<void> write, std::shared_ptr<ProjectViews> views, BoxPtr box)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (box->isOpen())
+        showStored(*views, projectsOf(box->get(BoxSettings::kProjects, QVariantList())));
+    std::rethrow_exception(failure);
 }
 
 // Inputs of the project's devices that link to the removed device get their
@@ -46,11 +96,18 @@ void unlinkInputsOf(QList<DeviceModel> &devices, const QString &serialNumber)
 
 QList<ProjectModel> BoxSettings::projects() const
 {
-    const QVariantList stored = m_box->get(kProjects, QVariantList()).toList();
+    const QList<ProjectModel> stored = projectsOf(m_box->get(kProjects, QVariantList()));
+    // The box is the truth: a view that a failed write left ahead of it is
+    // set back here at the latest.
+    showStored(*m_views, stored);
     QList<ProjectModel> projects;
     projects.reserve(stored.size());
-    for (const QVariant &value : stored)
-        projects.append(value.value<ProjectModel>());
+    QSet<QString> seen;
+    for (const ProjectModel &project : stored) {
+        const bool first = !seen.contains(project.id());
+        seen.insert(project.id());
+        projects.append(first ? project.seenThrough(m_views->value(project.id())) : project);
+    }
     return projects;
 }
 
@@ -69,6 +126,11 @@ QString BoxSettings::lastProjectId() const
 
 QCoro::Task<void> BoxSettings::setLastProjectId(const QString &id)
 {
+    checkOpen();
+    // The home page sets it again on every change of its project, which is
+    // every line a device sends: an unchanged value is not written again.
+    if (alreadyStored(m_box, kLastProjectId, id))
+        return nothingToWrite();
     return m_box->put(kLastProjectId, id);
 }
 
@@ -79,12 +141,38 @@ bool BoxSettings::expandedViewMode() const
 
 QCoro::Task<void> BoxSettings::setExpandedViewMode(bool expanded)
 {
+    checkOpen();
+    if (alreadyStored(m_box, kExpandedViewMode, expanded))
+        return nothingToWrite();
     return m_box->put(kExpandedViewMode, expanded);
 }
 
-QCoro::Task<void> BoxSettings::putProjects(const QList<ProjectModel> &projects)
+void BoxSettings::checkOpen()
 {
-    return m_box->put(kProjects, toVariantList(projects));
+    if (m_box->isOpen() || m_lostTold || !m_lost)
+        return;
+    m_lostTold = true;
+    m_lost(std::make_exception_ptr(AppException(QStringLiteral("Box has already been closed."))));
+}
+
+QCoro::Task<void> BoxSettings::putProjects(const QList<ProjectModel> &projects, Pace pace)
+{
+    checkOpen();
+    return startTask([&] {
+        QList<ProjectModel> kept;
+        kept.reserve(projects.size());
+        for (const ProjectModel &project : projects)
+            kept.append(project.kept());
+        const QVariant value = toVariantList(kept);
+        QCoro::Task<void> write = pace == Pace::Coalesced
+                                      ? m_box->putCoalesced(kProjects, value, kReportedStateDelay)
+                                      : m_box->put(kProjects, value);
+        // Only a put that started changed the box; a refused one (the box is
+        // closed) leaves the views as they are.
+        if (m_box->isOpen())
+            showStored(*m_views, kept);
+        return viewsFollowFailure(std::move(write), m_views, m_box);
+    });
 }
 
 QCoro::Task<void> BoxSettings::saveProjects(const QList<ProjectModel> &projects)
@@ -94,6 +182,7 @@ QCoro::Task<void> BoxSettings::saveProjects(const QList<ProjectModel> &projects)
 
 QCoro::Task<void> BoxSettings::saveProject(const ProjectModel &project)
 {
+    checkOpen();
     return startTask([&] {
         // A project that is not stored yet is not added here.
         QList<ProjectModel> stored = projects();
@@ -102,8 +191,19 @@ QCoro::Task<void> BoxSettings::saveProject(const ProjectModel &project)
     });
 }
 
+QCoro::Task<void> BoxSettings::saveReportedProject(const ProjectModel &project)
+{
+    checkOpen();
+    return startTask([&] {
+        QList<ProjectModel> stored = projects();
+        ListExt::replaceWhere(stored, [&](const ProjectModel &p) { return p.id() == project.id(); }, project);
+        return putProjects(stored, Pace::Coalesced);
+    });
+}
+
 QCoro::Task<void> BoxSettings::saveDevice(const DeviceModel &device)
 {
+    checkOpen();
     return startTask([&] {
         const QList<ProjectModel> stored = projects();
         if (stored.isEmpty())
@@ -115,13 +215,13 @@ QCoro::Task<void> BoxSettings::saveDevice(const DeviceModel &device)
         QList<DeviceModel> devices = project.devices();
         ListExt::replaceWhere(
             devices, [&](const DeviceModel &d) { return d.serialNumber() == device.serialNumber(); }, device);
-        project.replaceSharedDevices(devices);
         return saveProject(project.copyWith(devices));
     });
 }
 
 QCoro::Task<void> BoxSettings::removeProject(const QString &id)
 {
+    checkOpen();
     return startTask([&] {
         QList<ProjectModel> stored = projects();
         stored.removeIf([&](const ProjectModel &p) { return p.id() == id; });
@@ -135,6 +235,7 @@ QCoro::Task<void> BoxSettings::removeProject(const QString &id)
 
 QCoro::Task<void> BoxSettings::removeDevice(const QString &serialNumber, const QString &projectId)
 {
+    checkOpen();
     return startTask([&] {
         const QList<ProjectModel> stored = projects();
         auto owner = std::find_if(stored.cbegin(), stored.cend(),
@@ -147,7 +248,6 @@ QCoro::Task<void> BoxSettings::removeDevice(const QString &serialNumber, const Q
         if (devices.size() > 1)
             unlinkInputsOf(devices, serialNumber);
         devices.removeIf([&](const DeviceModel &d) { return d.serialNumber() == serialNumber; });
-        project.replaceSharedDevices(devices);
         return saveProject(project.copyWith(devices));
     });
 }
@@ -155,6 +255,7 @@ QCoro::Task<void> BoxSettings::removeDevice(const QString &serialNumber, const Q
 BoxPtr BoxSettings::updateReference(BoxPtr box)
 {
     m_box = std::move(box);
+    m_lostTold = false;
     return m_box;
 }
 

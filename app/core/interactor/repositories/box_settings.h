@@ -3,11 +3,25 @@
 #include "core/box/box.h"
 #include "core/interactor/repositories/settings_contract.h"
 
+#include <QHash>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
 namespace velanto {
 
-// The settings store over the open application box.
+using ProjectViews = QHash<QString, std::shared_ptr<ProjectView>>;
+
+// The settings store over the open application box. The box keeps plain
+// project records; the views that let every holder of a project see the
+// devices saved since it was read (ProjectView) live here, beside it.
 class BoxSettings final : public SettingsContract {
 public:
+    // How long state reported by the devices may wait for its frame: a device
+    // that reports a change every millisecond is written four times a second.
+    static constexpr std::chrono::milliseconds kReportedStateDelay{250};
+
     static inline const QString kProjects = QStringLiteral("projects");
     static inline const QString kLastProjectId = QStringLiteral("lastProjectId");
     static inline const QString kExpandedViewMode = QStringLiteral("expandedViewMode");
@@ -23,6 +37,7 @@ public:
 
     QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) override;
     QCoro::Task<void> saveProject(const ProjectModel &project) override;
+    QCoro::Task<void> saveReportedProject(const ProjectModel &project) override;
     QCoro::Task<void> saveDevice(const DeviceModel &device) override;
     QCoro::Task<void> removeProject(const QString &id) override;
     QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) override;
@@ -30,9 +45,24 @@ public:
     BoxPtr updateReference(BoxPtr box) override;
     BoxPtr box() const { return m_box; }
 
+    // Told once, with the reason, when a write finds the box closed: the
+    // store can no longer keep anything, and the user must hear of it rather
+    // than lose every write silently. Told again only after updateReference.
+    using LostHandler = std::function<void(std::exception_ptr)>;
+    void setLostHandler(LostHandler handler) { m_lost = std::move(handler); }
+
 private:
-    QCoro::Task<void> putProjects(const QList<ProjectModel> &projects);
+    using Views = ProjectViews;
+    enum class Pace { AtOnce, Coalesced };
+
+    QCoro::Task<void> putProjects(const QList<ProjectModel> &projects, Pace pace = Pace::AtOnce);
+    void checkOpen();
+
     BoxPtr m_box;
+    // Shared with the writes in flight, which set the views back when they fail.
+    std::shared_ptr<Views> m_views = std::make_shared<Views>();
+    LostHandler m_lost;
+    bool m_lostTold = false;
 };
 
 } // namespace velanto

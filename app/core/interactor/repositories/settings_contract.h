@@ -14,9 +14,8 @@ namespace velanto {
 //
 // Writers never throw. They change the in-memory contents at once and return a
 // task that completes when the frame is in the file; every failure (the box is
-// closed, as it is while a project is shared or imported; a value cannot be
-// encoded; the file write fails) is a failure of that task, and nothing in
-// memory changes when the write could not start. A caller that does not await
+// closed; a value cannot be encoded; the file write fails) is a failure of that
+// task, and the in-memory contents are back at the value before it. A caller that does not await
 // the task hands it to startDetached() (core/utils/task_failure.h), which logs the
 // failure; a dropped task loses it silently. Since every save writes the whole
 // list, the first save after the box is open again stores everything.
@@ -35,12 +34,16 @@ public:
 
     virtual QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) = 0;
     virtual QCoro::Task<void> saveProject(const ProjectModel &project) = 0;
+    // saveProject for state the devices reported: readers see it at once, but
+    // the file gets it at most a few times a second, with the latest state.
+    // Any other write of the projects, and closing the store, write it first.
+    virtual QCoro::Task<void> saveReportedProject(const ProjectModel &project) { return saveProject(project); }
     virtual QCoro::Task<void> saveDevice(const DeviceModel &device) = 0;
     virtual QCoro::Task<void> removeProject(const QString &id) = 0;
     virtual QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) = 0;
 
-    // After the application box was closed and opened again (a shared project
-    // was exchanged): every later operation uses `box`.
+    // After the application box was closed and opened again: every later
+    // operation uses `box`.
     virtual BoxPtr updateReference(BoxPtr box) = 0;
 };
 

@@ -59,7 +59,6 @@ QCoro::Task<BoxPtr> loadBox(BoxStore &store)
 
 QCoro::Task<BoxPtr> loadBoxTmp(BoxStore &store)
 {
-    co_await closeBox(store);
     store.setHomeDirectory(documentsDirectory());
     co_return co_await store.openBox(kSharedBox);
 }
@@ -72,8 +71,8 @@ QCoro::Task<void> closeBox(BoxStore &store)
 
 QCoro::Task<void> closeBoxTmp(BoxStore &store)
 {
-    if (store.isBoxOpen(kSharedBox))
-        co_await store.closeAll();
+    if (BoxPtr box = store.box(kSharedBox))
+        co_await box->close();
 }
 
 QCoro::Task<KeptAside> keepDamagedAsideAndLoad(BoxStore &store, QDateTime when)

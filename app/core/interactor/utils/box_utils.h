@@ -22,9 +22,12 @@ QString documentsDirectory();
 // Opens the application box of `store` in the documents folder.
 QCoro::Task<BoxPtr> init(BoxStore &store);
 QCoro::Task<BoxPtr> loadBox(BoxStore &store);
-QCoro::Task<BoxPtr> loadBoxTmp(BoxStore &store);
-// Each tests one box but closes every open box of the store.
+// Tests the application box but closes every open box of the store.
 QCoro::Task<void> closeBox(BoxStore &store);
+// The exchange box opens and closes beside the application box, which stays
+// open and takes writes meanwhile: the home page goes on storing what the
+// devices report while a project is shared or imported.
+QCoro::Task<BoxPtr> loadBoxTmp(BoxStore &store);
 QCoro::Task<void> closeBoxTmp(BoxStore &store);
 
 struct KeptAside {

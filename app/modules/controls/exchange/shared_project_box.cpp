@@ -6,7 +6,6 @@
 
 #include "core/box/box_store.h"
 #include "core/interactor/repositories/box_settings.h"
-#include "core/interactor/repositories/settings_contract.h"
 #include "core/interactor/utils/box_utils.h"
 #include "core/box/record_adapter.h"
 #include "core/utils/app_exception.h"
@@ -16,18 +15,15 @@ namespace velanto::SharedProjectBox {
 
 namespace {
 
-// Closes the exchange box if it is open and opens the application box again.
-// A failure to close the exchange box is only logged: the application box
-// matters more, and a failed open of its own would tell.
-QCoro::Task<void> reopenAppBox(BoxStore &store, SettingsContract &settings)
+// A failure to close the exchange box is only logged: its file has done its
+// work, and the next exchange replaces it.
+QCoro::Task<void> closeExchangeBox(BoxStore &store)
 {
     try {
         co_await BoxUtils::closeBoxTmp(store);
     } catch (const std::exception &e) {
         qCWarning(lcBox).noquote() << "Cannot close the exchange box:" << e.what();
     }
-    BoxPtr box = co_await BoxUtils::loadBox(store);
-    settings.updateReference(std::move(box));
 }
 
 // The store's own reason ("Not enough bytes available." …) is for the log;
@@ -97,11 +93,12 @@ bool remove()
     return !QFile::exists(filePath()) || QFile::remove(filePath());
 }
 
-QCoro::Task<QByteArray> write(BoxStore &store, SettingsContract &settings, ProjectModel project)
+QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project)
 {
     std::exception_ptr failure;
     try {
-        co_await BoxUtils::closeBox(store);
+        // An exchange box left open by an exchange that died half-way goes first.
+        co_await BoxUtils::closeBoxTmp(store);
         removeLeftovers();
         BoxPtr shared = co_await BoxUtils::loadBoxTmp(store);
         co_await shared->put(BoxSettings::kProjects, onlyProject(project));
@@ -109,18 +106,18 @@ QCoro::Task<QByteArray> write(BoxStore &store, SettingsContract &settings, Proje
         failure = std::current_exception();
     }
     // Awaited outside the handler: a coroutine cannot wait inside one.
-    co_await reopenAppBox(store, settings);
+    co_await closeExchangeBox(store);
     if (failure)
         std::rethrow_exception(failure);
     co_return readFile();
 }
 
-QCoro::Task<ProjectModel> read(BoxStore &store, SettingsContract &settings, QByteArray bytes)
+QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes)
 {
     std::exception_ptr failure;
     ProjectModel project;
     try {
-        co_await BoxUtils::closeBox(store);
+        co_await BoxUtils::closeBoxTmp(store);
         replaceFile(bytes);
         BoxPtr shared;
         try {
@@ -132,7 +129,7 @@ QCoro::Task<ProjectModel> read(BoxStore &store, SettingsContract &settings, QByt
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await reopenAppBox(store, settings);
+    co_await closeExchangeBox(store);
     if (failure)
         std::rethrow_exception(failure);
     co_return project;

@@ -10,13 +10,11 @@
 namespace velanto {
 
 class BoxStore;
-class SettingsContract;
 
 // The exchange box "project_shared": the file that carries one project between
-// two installations. Both operations close the application box, use the
-// exchange box, and open the application box again and hand it to `settings`
-// whatever happens in between: the store is never left closed. Nothing else
-// may use the store while one of them runs.
+// two installations. Both operations open the exchange box beside the
+// application box and close it again whatever happens; the application box
+// stays open and keeps taking writes throughout.
 namespace SharedProjectBox {
 
 // The exchange box's file in the documents folder.
@@ -25,12 +23,12 @@ QString filePath();
 // A new exchange box file holding "projects" = [project]; returns its bytes.
 // An earlier file (a share that got no answer, a refused import) is replaced,
 // so the upload carries exactly this project.
-QCoro::Task<QByteArray> write(BoxStore &store, SettingsContract &settings, ProjectModel project);
+QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project);
 
 // Replaces the exchange box file with `bytes` and returns the first project of
 // its "projects" entry. Fails, with a message for the user, when the bytes are
 // not a box file or the entry is not a non-empty list of projects.
-QCoro::Task<ProjectModel> read(BoxStore &store, SettingsContract &settings, QByteArray bytes);
+QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes);
 
 // Deletes the exchange box file; false when it could not be deleted.
 bool remove();

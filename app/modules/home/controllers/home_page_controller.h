@@ -238,8 +238,11 @@ private:
     void applyVolume(int volume, std::optional<ZoneModel> zone);
     std::optional<DeviceModel> deviceWithIp(const QString &ip) const;
     // The project becomes the current one and is stored; a failed write is
-    // logged, and the next one writes the whole list again.
-    void storeProject(const ProjectModel &project);
+    // logged, and the next one writes the whole list again. What the devices
+    // reported is `Reported`: the store sees it at once, the file a few times
+    // a second, so that a chatty device does not wear the disk.
+    enum class StoreKind { Edit, Reported };
+    void storeProject(const ProjectModel &project, StoreKind kind = StoreKind::Edit);
     // Opens the connections of the project for a detached sequence; a failure
     // is only logged and the sequence goes on. False once the controller is gone.
     static QCoro::Task<bool> openConnectionsOrLog(QPointer<HomePageController> self);

@@ -37,7 +37,7 @@ void HomePageController::_handleAsyncResponse(const QString &text)
         if (m_currentDevice.value().serialNumber() == device.serialNumber())
             m_currentDevice.setValue(device);
     }
-    storeProject(merge.project);
+    storeProject(merge.project, StoreKind::Reported);
 }
 
 void HomePageController::_updateZonesInProject(const QList<ZoneModel> &zones, std::optional<DeviceModel> device)
@@ -69,10 +69,11 @@ void HomePageController::_updateDeviceInProject(const DeviceModel &device)
     storeProject(project.copyWith(devices));
 }
 
-void HomePageController::storeProject(const ProjectModel &project)
+void HomePageController::storeProject(const ProjectModel &project, StoreKind kind)
 {
     m_currentProject.setValue(project);
-    reportWrite(m_settings->saveProject(project));
+    reportWrite(kind == StoreKind::Reported ? m_settings->saveReportedProject(project)
+                                            : m_settings->saveProject(project));
 }
 
 void HomePageController::_handleSocketError(const QString &message, const QString &ip)

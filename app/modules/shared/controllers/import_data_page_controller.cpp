@@ -117,10 +117,11 @@ QCoro::Task<void> ImportDataPageController::_import(QString code)
             co_return;
         }
 
+        // Runs to its end even when the page goes meanwhile.
+        ProjectModel imported = co_await SharedProjectBox::read(*boxes, std::move(response.body));
+        // Read after the file: the store took writes while it was read, and
+        // the list saved below must carry them.
         QList<ProjectModel> projects = settings->projects();
-        // Runs to its end even when the page goes meanwhile: the store is
-        // open again afterwards in every case.
-        ProjectModel imported = co_await SharedProjectBox::read(*boxes, *settings, std::move(response.body));
         const bool duplicate = std::any_of(projects.cbegin(), projects.cend(),
                                            [&](const ProjectModel &p) { return p.id() == imported.id(); });
         if (duplicate) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "core/box/box_error.h"
 #include "core/interactor/utils/box_utils.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
@@ -12,9 +13,34 @@
 
 namespace velanto {
 
-StoreFailureController::StoreFailureController(const QString &reason, BoxStore *boxes, QObject *parent)
-    : BaseController(PageState::initial(), parent), m_boxes(boxes), m_reason(reason)
+StoreFailureController::StoreFailureController(const QString &reason, BoxStore *boxes, QObject *parent, Fault fault)
+    : BaseController(PageState::initial(), parent), m_boxes(boxes), m_reason(reason), m_fault(fault)
 {
+}
+
+StoreFailureController::StoreFailureController(std::exception_ptr failure, BoxStore *boxes, QObject *parent)
+    : StoreFailureController(reasonOf(failure), boxes, parent, faultOf(failure))
+{
+}
+
+StoreFailureController::Fault StoreFailureController::faultOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BoxError &e) {
+        switch (e.fault()) {
+        case BoxFault::Damaged:
+            return Fault::Damaged;
+        case BoxFault::HeldElsewhere:
+            return Fault::HeldElsewhere;
+        case BoxFault::NoPermission:
+            return Fault::NoPermission;
+        case BoxFault::Unavailable:
+            return Fault::Unavailable;
+        }
+    } catch (...) {
+    }
+    return Fault::Unavailable;
 }
 
 QString StoreFailureController::reasonOf(std::exception_ptr failure)
@@ -30,9 +56,17 @@ QString StoreFailureController::reasonOf(std::exception_ptr failure)
 
 void StoreFailureController::keepAsideAndStartEmpty()
 {
-    if (state().isLoading() || m_box)
+    // A sound file held elsewhere or out of reach stays where it is.
+    if (state().isLoading() || m_box || !canKeepAside())
         return;
     startDetached(this, _keepAside(), lcApp(), QStringLiteral("keepAsideAndStartEmpty"));
+}
+
+void StoreFailureController::tryAgain()
+{
+    if (state().isLoading() || m_box)
+        return;
+    startDetached(this, _tryAgain(), lcApp(), QStringLiteral("tryAgain"));
 }
 
 void StoreFailureController::quit()
@@ -51,11 +85,10 @@ QCoro::Task<void> StoreFailureController::_keepAside()
         BoxUtils::KeptAside kept = co_await std::move(work);
         if (!self)
             co_return;
-        m_box = kept.box;
         m_keptAs = kept.keptAs;
         qCInfo(lcApp).noquote() << "Started with an empty application box; the damaged file is"
                                 << QDir::toNativeSeparators(kept.keptAs);
-        QTimer::singleShot(0, this, [this] { emit storeOpened(); });
+        opened(kept.box);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -63,14 +96,46 @@ QCoro::Task<void> StoreFailureController::_keepAside()
     if (!self)
         co_return;
     qCCritical(lcApp).noquote() << "Cannot keep the damaged application box aside:" << failureText(failure);
-    setReason(reasonOf(failure));
+    // The file is still damaged, whatever kept it in place this time.
+    setFailure(failure, Fault::Damaged);
 }
 
-void StoreFailureController::setReason(const QString &reason)
+QCoro::Task<void> StoreFailureController::_tryAgain()
 {
-    if (reason == m_reason)
+    QPointer<StoreFailureController> self(this);
+    std::exception_ptr failure;
+    try {
+        BoxStore *boxes = m_boxes;
+        auto work = run<BoxPtr>([boxes] { return BoxUtils::loadBox(*boxes); });
+        BoxPtr box = co_await std::move(work);
+        if (!self)
+            co_return;
+        qCInfo(lcApp).noquote() << "The application box opened on a new try";
+        opened(std::move(box));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
+    setFailure(failure);
+}
+
+void StoreFailureController::opened(BoxPtr box)
+{
+    m_box = std::move(box);
+    QTimer::singleShot(0, this, [this] { emit storeOpened(); });
+}
+
+void StoreFailureController::setFailure(std::exception_ptr failure, std::optional<Fault> knownFault)
+{
+    const QString reason = reasonOf(failure);
+    const Fault fault = knownFault.value_or(faultOf(failure));
+    if (reason == m_reason && fault == m_fault)
         return;
     m_reason = reason;
+    m_fault = fault;
     emit reasonChanged();
 }
 

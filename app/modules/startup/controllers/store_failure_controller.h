@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 #include "core/box/box.h"
 #include "core/interactor/controllers/base_controller.h"
 
@@ -14,19 +16,30 @@ namespace velanto {
 class BoxStore;
 
 // Behind the page shown instead of the shell when the application box cannot
-// be opened: the reason, and the two ways on. Keeping the damaged file aside
-// starts over with an empty box; the start-up then goes on as usual.
+// be opened: the reason, and the ways on. Only a damaged file is moved aside
+// (starting over with an empty box); a file held by another program or one
+// this user may not open is sound, so the page offers to try again instead.
+// Either way the start-up then goes on as usual.
 class StoreFailureController : public velanto::BaseController {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the start-up when the application's data cannot be opened")
     // The failure's message, without "Exception: ".
     Q_PROPERTY(QString reason READ reason NOTIFY reasonChanged)
+    Q_PROPERTY(Fault fault READ fault NOTIFY reasonChanged)
+    Q_PROPERTY(bool canKeepAside READ canKeepAside NOTIFY reasonChanged)
 public:
+    enum class Fault { Damaged, HeldElsewhere, NoPermission, Unavailable };
+    Q_ENUM(Fault)
+
     // `boxes`: the store whose application box could not be opened.
-    StoreFailureController(const QString &reason, BoxStore *boxes, QObject *parent = nullptr);
+    StoreFailureController(const QString &reason, BoxStore *boxes, QObject *parent = nullptr,
+                            Fault fault = Fault::Damaged);
+    StoreFailureController(std::exception_ptr failure, BoxStore *boxes, QObject *parent = nullptr);
 
     QString reason() const { return m_reason; }
+    Fault fault() const { return m_fault; }
+    bool canKeepAside() const { return m_fault == Fault::Damaged; }
     // The box opened by keepAsideAndStartEmpty, once storeOpened was emitted.
     BoxPtr openedBox() const { return m_box; }
     // Where the damaged file was put; empty when there was no file to move.
@@ -34,10 +47,15 @@ public:
 
     // A failure stays on the page as the new reason.
     Q_INVOKABLE void keepAsideAndStartEmpty();
+    // Opens the application box again, as it is.
+    Q_INVOKABLE void tryAgain();
     Q_INVOKABLE void quit();
 
     // The text a failure shows on the page.
     static QString reasonOf(std::exception_ptr failure);
+    // What kind of trouble the failure is; anything that is not a box's own
+    // verdict counts as a file that could not be reached.
+    static Fault faultOf(std::exception_ptr failure);
 
 signals:
     void reasonChanged();
@@ -48,10 +66,13 @@ signals:
 
 private:
     QCoro::Task<void> _keepAside();
-    void setReason(const QString &reason);
+    QCoro::Task<void> _tryAgain();
+    void opened(BoxPtr box);
+    void setFailure(std::exception_ptr failure, std::optional<Fault> knownFault = std::nullopt);
 
     BoxStore *m_boxes;
     QString m_reason;
+    Fault m_fault;
     BoxPtr m_box;
     QString m_keptAs;
 };

@@ -5,8 +5,10 @@ import QtQuick.Layouts
 import Velanto
 
 // Shown instead of the shell when the application's data cannot be opened:
-// why, and the two ways on. Without it the user could not get past a damaged
-// file at all.
+// why, and the ways on. Without it the user could not get past a damaged file
+// at all. Only a damaged file is offered to be moved aside: a file held by
+// another program, or one this user may not open, is sound and waits for the
+// user to try again.
 Page {
     id: page
     objectName: "StoreErrorPage"
@@ -15,6 +17,7 @@ Page {
 
     required property StoreFailureController controller
     readonly property bool working: controller.state.isLoading
+    readonly property bool damaged: controller.canKeepAside
 
     Material.theme: Material.Dark
     Material.primary: AppTheme.colors.primary
@@ -44,11 +47,24 @@ Page {
             Accessible.role: Accessible.Heading
         }
         Label {
+            objectName: "explanation"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font: AppTheme.bodyMedium
-            text: "O arquivo com os projetos salvos não pôde ser lido. Motivo:"
+            text: {
+                switch (page.controller.fault) {
+                case StoreFailureController.HeldElsewhere:
+                    return "O arquivo com os projetos salvos está aberto em outro programa. Motivo:"
+                case StoreFailureController.NoPermission:
+                    return "Este usuário não tem permissão para abrir o arquivo com os projetos salvos."
+                            + " Motivo:"
+                case StoreFailureController.Unavailable:
+                    return "O arquivo com os projetos salvos não pôde ser aberto. Motivo:"
+                default:
+                    return "O arquivo com os projetos salvos não pôde ser lido. Motivo:"
+                }
+            }
         }
         Label {
             objectName: "reason"
@@ -60,27 +76,56 @@ Page {
             text: page.controller.reason
         }
         Label {
+            objectName: "advice"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font: AppTheme.bodyMedium
             color: AppTheme.colors.onSurfaceVariant
-            text: "O arquivo danificado não é apagado: ele fica na mesma pasta, com a data e a hora no nome."
+            text: {
+                switch (page.controller.fault) {
+                case StoreFailureController.HeldElsewhere:
+                    return "O arquivo não foi alterado. Feche o outro programa que usa os dados do aplicativo"
+                            + " e tente de novo."
+                case StoreFailureController.NoPermission:
+                    return "O arquivo não foi alterado. Verifique as permissões do arquivo e da pasta"
+                            + " e tente de novo."
+                case StoreFailureController.Unavailable:
+                    return "O arquivo não foi alterado. Tente de novo."
+                default:
+                    return "O arquivo danificado não é apagado: ele fica na mesma pasta, com a data e a hora no nome."
+                }
+            }
         }
         Button {
             id: keepAside
             objectName: "keepAsideButton"
             Layout.fillWidth: true
             Layout.topMargin: 8
+            visible: page.damaged
             highlighted: true
             // The shell's primary buttons: dark fill, light label.
             Material.accent: AppTheme.colors.inversePrimary
             font.capitalization: Font.MixedCase
             enabled: !page.working
-            focus: true
+            focus: visible
             text: "Guardar o arquivo danificado e começar do zero"
             Accessible.name: text
             onClicked: page.controller.keepAsideAndStartEmpty()
+        }
+        Button {
+            objectName: "tryAgainButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            visible: !page.damaged
+            highlighted: true
+            Material.accent: AppTheme.colors.inversePrimary
+            font.capitalization: Font.MixedCase
+            enabled: !page.working
+            focus: visible
+            text: "Tentar de novo"
+            Accessible.name: text
+            onClicked: page.controller.tryAgain()
         }
         Button {
             objectName: "quitButton"
