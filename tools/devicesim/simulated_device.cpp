@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 namespace velanto::devicesim {
 
 namespace {
@@ -65,18 +67,26 @@ bool SimulatedDevice::start(QString *error)
 void SimulatedDevice::stop()
 {
     m_announceTimer.stop();
+    dropConnections();
+    delete m_server;
+    m_server = nullptr;
+    delete m_udp;
+    m_udp = nullptr;
+}
+
+int SimulatedDevice::dropConnections()
+{
     const auto connections = m_connections;
     m_connections.clear();
+    int dropped = 0;
     for (const auto &connection : connections)
         if (connection) {
             connection->disconnect(this);
             connection->abort();
             connection->deleteLater();
+            ++dropped;
         }
-    delete m_server;
-    m_server = nullptr;
-    delete m_udp;
-    m_udp = nullptr;
+    return dropped;
 }
 
 bool SimulatedDevice::isRunning() const
@@ -91,6 +101,12 @@ int SimulatedDevice::connectionCount() const
         if (connection && !connection->isClosing())
             ++count;
     return count;
+}
+
+bool SimulatedDevice::hasQueuedWrites() const
+{
+    return std::any_of(m_connections.cbegin(), m_connections.cend(),
+                       [](const auto &connection) { return connection && connection->hasQueued(); });
 }
 
 void SimulatedDevice::accept()
