@@ -86,6 +86,8 @@ int SimulatedDevice::dropConnections()
             connection->deleteLater();
             ++dropped;
         }
+    if (dropped > 0)
+        emit connectionsChanged();
     return dropped;
 }
 
@@ -118,13 +120,16 @@ void SimulatedDevice::accept()
                 [this, connection](const QString &line) { handleLine(connection, line); });
         connect(connection, &DeviceConnection::closed, this,
                 [this, connection] { dropConnection(connection); });
+        emit connectionsChanged();
     }
 }
 
 void SimulatedDevice::dropConnection(DeviceConnection *connection)
 {
-    if (m_connections.removeAll(connection) > 0)
+    if (m_connections.removeAll(connection) > 0) {
         connection->deleteLater();
+        emit connectionsChanged();
+    }
 }
 
 void SimulatedDevice::deliver(DeviceConnection *to, const QStringList &lines)

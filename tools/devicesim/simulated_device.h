@@ -84,6 +84,8 @@ public:
 
 signals:
     void requestReceived(const QString &line);
+    // A connection was accepted or closed.
+    void connectionsChanged();
     void announced();
 
 private:
