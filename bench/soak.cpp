@@ -5,6 +5,7 @@
 // memory at the start and the end.
 //
 //     build/bench/soak [--minutes N] [--operations N] [--seed S] [--log]
+//     build/bench/soak --replay FILE [--log]
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -60,7 +61,11 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Loopback prefix of the two devices (prefix+1, prefix+2)."),
                                        QStringLiteral("PREFIX"), QStringLiteral("127.0.10."));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Keep the controllers' log."));
-    parser.addOptions({minutes, operations, seed, replyTimeout, shrinkReplays, addresses, log});
+    const QCommandLineOption replayFile(QStringLiteral("replay"),
+                                       QStringLiteral("Run the operation list of FILE (as a finding prints it, "
+                                                      "one operation a line) once and print what it found."),
+                                       QStringLiteral("FILE"));
+    parser.addOptions({minutes, operations, seed, replyTimeout, shrinkReplays, addresses, log, replayFile});
     parser.process(app);
 
     if (!parser.isSet(log))
@@ -78,6 +83,30 @@ int main(int argc, char *argv[])
     options.shrinkReplays = parser.value(shrinkReplays).toInt();
     options.addressPrefix = parser.value(addresses);
     options.print = say;
+
+    if (parser.isSet(replayFile)) {
+        QFile file(parser.value(replayFile));
+        if (!file.open(QIODevice::ReadOnly)) {
+            say(QStringLiteral("cannot read ") + file.fileName());
+            return 2;
+        }
+        QList<velanto::soak::Op> list;
+        for (const QByteArray &row : file.readAll().split('\n')) {
+            if (row.trimmed().isEmpty())
+                continue;
+            const auto op = velanto::soak::Op::parse(QString::fromUtf8(row));
+            if (!op) {
+                say(QStringLiteral("not an operation: ") + QString::fromUtf8(row));
+                return 2;
+            }
+            list.append(*op);
+        }
+        const QList<velanto::soak::Divergence> found = velanto::soak::replay(list, options);
+        for (const velanto::soak::Divergence &d : found)
+            say(QStringLiteral("%1: %2").arg(d.key, d.detail));
+        say(found.isEmpty() ? QStringLiteral("replay: everything agrees") : QStringLiteral("replay: diverged"));
+        return found.isEmpty() ? 0 : 1;
+    }
 
     const qint64 rssStart = residentKib();
     say(QStringLiteral("soak: seed %1, %2, resident memory at start %3 KiB")

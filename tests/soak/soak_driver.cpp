@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -205,23 +206,26 @@ public:
         return true;
     }
 
-    // No request, no connection opened or closed, nothing queued and no
-    // exchange of the configuration channel waiting, for quietMs.
+    // No request, no connection opened or closed and nothing queued by a
+    // device, for long enough: with the configuration page open, longer than
+    // its reply time-out, so that an exchange still waiting has ended by its
+    // reply (traffic) or by its time-out.
     bool settle()
     {
+        const int quietMs = configDevice >= 0 ? std::max(m_options.quietMs, m_options.replyTimeoutMs + 250)
+                                              : m_options.quietMs;
         QElapsedTimer clock;
         clock.start();
         QElapsedTimer quiet;
         quiet.start();
         quint64 seen = m_activity;
         while (clock.elapsed() < kSettleBoundMs) {
-            const bool busy = config->exchangeInProgress()
-                              || std::any_of(devices.cbegin(), devices.cend(),
-                                             [](const sim::SimulatedDevice *d) { return d->hasQueuedWrites(); });
+            const bool busy = std::any_of(devices.cbegin(), devices.cend(),
+                                          [](const sim::SimulatedDevice *d) { return d->hasQueuedWrites(); });
             if (busy || m_activity != seen) {
                 seen = m_activity;
                 quiet.restart();
-            } else if (quiet.elapsed() >= m_options.quietMs) {
+            } else if (quiet.elapsed() >= quietMs) {
                 return true;
             }
             pump(10);
@@ -817,6 +821,37 @@ QString Op::describe() const
     if (pauseMs > 0)
         out += QStringLiteral(" (pause %1ms)").arg(pauseMs);
     return out;
+}
+
+std::optional<Op> Op::parse(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\S+)(?: d(\\d+))?(?: (\\d+)ms)?(?: word#(\\d+))?(?: (on|off))?(?: (qz_\\w+))?"
+        "(?: zone#(\\d+))?(?: value=(-?\\d+))?(?: extra=(-?\\d+))?(?: \\(pause (\\d+)ms\\))?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    Op op;
+    bool known = false;
+    for (int k = 0; k <= int(OpKind::Check); ++k)
+        if (match.captured(1) == QLatin1String(kindName(OpKind(k)))) {
+            op.kind = OpKind(k);
+            known = true;
+        }
+    if (!known)
+        return std::nullopt;
+    op.device = match.captured(2).toInt();
+    op.value = match.captured(3).toInt() + match.captured(4).toInt() + (match.captured(5) == QLatin1String("on"))
+               + match.captured(8).toInt();
+    if (!match.captured(6).isEmpty())
+        for (int w = 0; w < 5; ++w)
+            if (match.captured(6) == QLatin1String(kPushWords[w]))
+                op.extra = w;
+    op.target = match.captured(7).toInt();
+    if (!match.captured(9).isEmpty())
+        op.extra = match.captured(9).toInt();
+    op.pauseMs = match.captured(10).toInt();
+    return op;
 }
 
 QString Finding::describe(quint64 seed) const

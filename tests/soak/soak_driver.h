@@ -18,6 +18,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 namespace velanto::soak {
 
@@ -67,7 +68,9 @@ struct Op {
     int pauseMs = 0; // the user's pause after the operation
 
     bool isFault() const;
+    // One line; parse reads it back (a printed list can be replayed).
     QString describe() const;
+    static std::optional<Op> parse(const QString &text);
 };
 
 struct Divergence {
