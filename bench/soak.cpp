@@ -60,12 +60,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption addresses(QStringLiteral("addresses"),
                                        QStringLiteral("Loopback prefix of the two devices (prefix+1, prefix+2)."),
                                        QStringLiteral("PREFIX"), QStringLiteral("127.0.10."));
+    const QCommandLineOption sliderPause(QStringLiteral("slider-pause"),
+                                         QStringLiteral("The user pauses at least MS after a volume, balance or "
+                                                        "band change (default 0: any pause)."),
+                                         QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Keep the controllers' log."));
     const QCommandLineOption replayFile(QStringLiteral("replay"),
                                        QStringLiteral("Run the operation list of FILE (as a finding prints it, "
                                                       "one operation a line) once and print what it found."),
                                        QStringLiteral("FILE"));
-    parser.addOptions({minutes, operations, seed, replyTimeout, shrinkReplays, addresses, log, replayFile});
+    parser.addOptions(
+        {minutes, operations, seed, replyTimeout, shrinkReplays, addresses, sliderPause, log, replayFile});
     parser.process(app);
 
     if (!parser.isSet(log))
@@ -82,6 +87,7 @@ int main(int argc, char *argv[])
     options.maxLatencyMs = options.replyTimeoutMs;
     options.shrinkReplays = parser.value(shrinkReplays).toInt();
     options.addressPrefix = parser.value(addresses);
+    options.sliderPauseMs = parser.value(sliderPause).toInt();
     options.print = say;
 
     if (parser.isSet(replayFile)) {

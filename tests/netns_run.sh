@@ -37,14 +37,17 @@ fi
 
 # How a namespace is made here: root, user (back to the caller's uid), or
 # user-root (stays the namespace's root: util-linux without --map-user).
+# `launch` is empty for a probe and exec for the command itself, so that
+# CTest's time-out reaches the test and not a shell waiting for it.
+launch=
 run_as() {
   method=$1
   shift
   case $method in
-    root) unshare --net -- "$self" --inside "$@" ;;
+    root) $launch unshare --net -- "$self" --inside "$@" ;;
     user) NETNS_RUN_UID=$(id -u) NETNS_RUN_GID=$(id -g) \
-            unshare --user --map-root-user --net -- "$self" --inside "$@" ;;
-    user-root) unshare --user --map-root-user --net -- "$self" --inside "$@" ;;
+            $launch unshare --user --map-root-user --net -- "$self" --inside "$@" ;;
+    user-root) $launch unshare --user --map-root-user --net -- "$self" --inside "$@" ;;
   esac
 }
 
@@ -70,8 +73,8 @@ if [ "${1-}" = "--probe" ]; then
 fi
 
 if method=$(choose); then
+  launch=exec
   run_as "$method" "$@"
-  exit $?
 fi
 echo "netns_run: no network namespace can be made here (unshare, ip); running without one" >&2
 exec "$@"

@@ -705,6 +705,8 @@ QList<Op> nextBurst(Dice &dice, const SoakOptions &options)
             op.value = op.kind == OpKind::Latency    ? dice.below(options.maxLatencyMs + 1)
                        : op.kind == OpKind::Announcing ? dice.below(2)
                                                        : dice.below(64);
+            // Which page's words a silence or a refusal picks from, for its description.
+            op.extra = home ? 0 : 1;
         } else if (home) {
             static const OpKind kinds[] = {OpKind::Power,  OpKind::Input,  OpKind::Volume, OpKind::Balance,
                                            OpKind::Band,   OpKind::Preset, OpKind::AllOff, OpKind::Push,
@@ -722,6 +724,8 @@ QList<Op> nextBurst(Dice &dice, const SoakOptions &options)
                 break;
             default: op.value = dice.below(101); break;
             }
+            if (op.kind == OpKind::Volume || op.kind == OpKind::Balance || op.kind == OpKind::Band)
+                op.pauseMs = std::max(op.pauseMs, options.sliderPauseMs);
         } else {
             static const OpKind kinds[] = {OpKind::BaseVolume, OpKind::GroupAdd,   OpKind::GroupRemove,
                                            OpKind::MaxVolume,  OpKind::ZoneMode,   OpKind::ZoneName,
@@ -811,7 +815,11 @@ QString Op::describe() const
     case OpKind::Drop: out += QStringLiteral(" d%1").arg(device); break;
     case OpKind::Latency: out += QStringLiteral(" d%1 %2ms").arg(device).arg(value); break;
     case OpKind::NoReply:
-    case OpKind::Refuse: out += QStringLiteral(" d%1 word#%2").arg(device).arg(value); break;
+    case OpKind::Refuse: {
+        const QStringList &words = extra == 0 ? kHomeWords : kConfigWords;
+        out += QStringLiteral(" d%1 %2").arg(device).arg(words.at(value % words.size()));
+        break;
+    }
     case OpKind::Announcing: out += QStringLiteral(" d%1 %2").arg(device).arg(value ? "on" : "off"); break;
     case OpKind::Push:
         out += QStringLiteral(" d%1 %2 zone#%3 value=%4").arg(device).arg(kPushWords[extra % 5]).arg(target).arg(value);
@@ -826,7 +834,7 @@ QString Op::describe() const
 std::optional<Op> Op::parse(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral(
-        "^(\\S+)(?: d(\\d+))?(?: (\\d+)ms)?(?: word#(\\d+))?(?: (on|off))?(?: (qz_\\w+))?"
+        "^(\\S+)(?: d(\\d+))?(?: (\\d+)ms)?(?: word#(\\d+))?(?: (on|off))?(?: (qz_\\w+|all))?"
         "(?: zone#(\\d+))?(?: value=(-?\\d+))?(?: extra=(-?\\d+))?(?: \\(pause (\\d+)ms\\))?$"));
     const QRegularExpressionMatch match = form.match(text.trimmed());
     if (!match.hasMatch())
@@ -843,10 +851,19 @@ std::optional<Op> Op::parse(const QString &text)
     op.device = match.captured(2).toInt();
     op.value = match.captured(3).toInt() + match.captured(4).toInt() + (match.captured(5) == QLatin1String("on"))
                + match.captured(8).toInt();
-    if (!match.captured(6).isEmpty())
+    const QString word = match.captured(6);
+    if (!word.isEmpty() && op.kind == OpKind::Push) {
         for (int w = 0; w < 5; ++w)
-            if (match.captured(6) == QLatin1String(kPushWords[w]))
+            if (word == QLatin1String(kPushWords[w]))
                 op.extra = w;
+    } else if (!word.isEmpty()) {
+        // A silence or a refusal: the page's list that has the word.
+        const bool home = kHomeWords.contains(word);
+        op.extra = home ? 0 : 1;
+        op.value = (home ? kHomeWords : kConfigWords).indexOf(word);
+        if (op.value < 0)
+            return std::nullopt;
+    }
     op.target = match.captured(7).toInt();
     if (!match.captured(9).isEmpty())
         op.extra = match.captured(9).toInt();

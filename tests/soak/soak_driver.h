@@ -98,6 +98,11 @@ struct SoakOptions {
     QString addressPrefix = QStringLiteral("127.0.9."); // devices at prefix+1 and prefix+2
     int shrinkReplays = 8;        // replays spent shrinking each new kind of divergence
     bool stopAtFirstFinding = false;
+    // A user who lets one slider settle before the next: at least this pause
+    // after a volume, balance or band change (0: any pause). A model of the
+    // user, not of the check: it lets a long run look past the divergences
+    // of quick slider changes on different zones.
+    int sliderPauseMs = 0;
     std::function<void(const QString &)> print; // progress and findings; none when empty
 };
 
