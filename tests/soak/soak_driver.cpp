@@ -355,7 +355,7 @@ private:
             return control(QStringLiteral("latency %1 %2").arg(address(op.device)).arg(op.value));
         case OpKind::NoReply:
         case OpKind::Refuse: {
-            const QStringList &words = w.homeOpen ? kHomeWords : kConfigWords;
+            const QStringList &words = op.extra == 0 ? kHomeWords : kConfigWords;
             return control(QStringLiteral("%1 %2 %3")
                                .arg(op.kind == OpKind::NoReply ? QStringLiteral("noreply") : QStringLiteral("error"),
                                     address(op.device), words.at(op.value % words.size())));
@@ -834,7 +834,7 @@ QString Op::describe() const
 std::optional<Op> Op::parse(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral(
-        "^(\\S+)(?: d(\\d+))?(?: (\\d+)ms)?(?: word#(\\d+))?(?: (on|off))?(?: (qz_\\w+|all))?"
+        "^(\\S+)(?: d(\\d+))?(?: (\\d+)ms)?()(?: (on|off))?(?: (qz_\\w+|all))?"
         "(?: zone#(\\d+))?(?: value=(-?\\d+))?(?: extra=(-?\\d+))?(?: \\(pause (\\d+)ms\\))?$"));
     const QRegularExpressionMatch match = form.match(text.trimmed());
     if (!match.hasMatch())
