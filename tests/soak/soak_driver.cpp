@@ -953,7 +953,9 @@ SoakReport runSoak(const SoakOptions &options)
         // The episode's devices and store are gone: the replays need the
         // same addresses and the same box.
         report.divergences += found.size();
-        say(QStringLiteral("divergence after %1 operations: %2: %3")
+        say(QStringLiteral("divergence (seed %1, episode %2) after %3 operations: %4: %5")
+                .arg(options.seed)
+                .arg(report.episodes)
                 .arg(report.operations)
                 .arg(found.first().key, found.first().detail));
         const QString kind = kindOfKey(found.first().key);
