@@ -94,7 +94,8 @@ void tst_device_monitor::refreshDuringWindow()
 // window only.
 void tst_device_monitor::onlineFlagsAtWindowEnds()
 {
-    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", true), storedDevice(kSerialB, kAddressB, "1.23", true)}));
+    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", true),
+                     storedDevice(kSerialB, kAddressB, "1.23", true)}));
     auto *a = f.addDevice(kAddressA, kSerialA);
     auto *b = f.addDevice(kAddressB, kSerialB);
     QVERIFY(a && b);

@@ -471,7 +471,8 @@ private:
                     free.append(candidate);
             if (groups.isEmpty() || free.isEmpty())
                 return;
-            return await(config.onAddZoneToGroup(groups.at(op.target % groups.size()), free.at(op.value % free.size())));
+            return await(
+                config.onAddZoneToGroup(groups.at(op.target % groups.size()), free.at(op.value % free.size())));
         }
         case OpKind::GroupRemove: {
             QList<ZoneGroupModel> withMembers;
