@@ -17,6 +17,7 @@ constexpr const char *kAddressB = "127.0.0.61";
 const QString kOverlay = QStringLiteral("LoadingOverlayController");
 const QString kScanner = QStringLiteral("ScannerPageController");
 constexpr auto kLongWindow = 60s; // ended by the test, never by its time-out
+constexpr auto kShortWindow = 2s; // runs its whole length
 } // namespace
 
 class tst_device_monitor : public QObject {
@@ -27,6 +28,8 @@ private slots:
     void refreshDuringWindow_data();
     void refreshDuringWindow();
     void onlineFlagsAtWindowEnds();
+    void windowCutShortMarksNobodyOffline_data();
+    void windowCutShortMarksNobodyOffline();
     void silentDeviceOfflineWhenWindowTimesOut();
     void startUpScanKeepsOnlineFlags();
     void cycleBounds_data();
@@ -87,21 +90,21 @@ void tst_device_monitor::refreshDuringWindow()
     QCOMPARE(f.monitor->monitorHasStateChanges(), false);
 }
 
-// Windows ended by the next window's bind (as the cycle does) and by closing
-// the socket: each end uses the serials of its own window only.
+// Windows that run their whole length: each end uses the serials of its own
+// window only.
 void tst_device_monitor::onlineFlagsAtWindowEnds()
 {
-    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", true), storedDevice(kSerialB, kAddressB, "1.23", true)}));
+    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", true),
+                     storedDevice(kSerialB, kAddressB, "1.23", true)}));
     auto *a = f.addDevice(kAddressA, kSerialA);
     auto *b = f.addDevice(kAddressB, kSerialB);
     QVERIFY(a && b);
+    const auto windowOver = [&] { return QTest::qWaitFor([&] { return !f.monitor->udpSocket(); }, test::kWaitMs); };
 
-    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    test::awaitTask(f.monitor->scanDevices(false, kShortWindow, true));
     QVERIFY(f.announceAndWait(a, f.heardLine("", kSerialA, kAddressA)));
     QCOMPARE(f.settings->deviceWrites, 0);
-
-    // The second window's bind ends the first: B was silent in it.
-    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    QVERIFY(windowOver());
     QCOMPARE(f.stored(kSerialA).active(), true);
     QCOMPARE(f.stored(kSerialB).active(), false);
     QCOMPARE(f.settings->deviceWrites, 1);
@@ -110,18 +113,56 @@ void tst_device_monitor::onlineFlagsAtWindowEnds()
 
     // Nobody announces in the second window: A was heard only in the first one,
     // and B, already offline, is not written again.
-    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    test::awaitTask(f.monitor->scanDevices(true, kShortWindow, true));
+    QVERIFY(windowOver());
     QCOMPARE(f.stored(kSerialA).active(), false);
     QCOMPARE(f.stored(kSerialB).active(), false);
     QCOMPARE(f.settings->deviceWrites, 2);
 
-    // B comes back; closing the socket ends the third window.
+    // B comes back in the third window.
+    test::awaitTask(f.monitor->scanDevices(false, kShortWindow, true));
     QVERIFY(f.announceAndWait(b, f.heardLine("", kSerialB, kAddressB)));
-    f.monitor->stopServer();
+    QVERIFY(windowOver());
     QCOMPARE(f.stored(kSerialB).active(), true);
     QCOMPARE(f.stored(kSerialA).active(), false);
     QCOMPARE(f.settings->deviceWrites, 3);
-    QVERIFY(!f.monitor->udpSocket());
+}
+
+// A window that does not run its whole length has not listened long enough to
+// call a device silent: it marks nobody offline, but a device it heard is
+// online. However it is cut short: the scanner stopping the monitor to take
+// the port, the socket closed, or a window bound in its place.
+void tst_device_monitor::windowCutShortMarksNobodyOffline_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("monitor stopped, port freed") << 0;
+    QTest::newRow("socket closed") << 1;
+    QTest::newRow("another window bound") << 2;
+}
+
+void tst_device_monitor::windowCutShortMarksNobodyOffline()
+{
+    QFETCH(int, how);
+    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", true),
+                     storedDevice(kSerialB, kAddressB, "1.23", false)}));
+    auto *b = f.addDevice(kAddressB, kSerialB);
+    QVERIFY(b);
+
+    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    QVERIFY(f.announceAndWait(b, f.heardLine("", kSerialB, kAddressB)));
+    if (how == 0)
+        f.monitor->stopDeviceMonitor(true);
+    else if (how == 1)
+        f.monitor->stopServer();
+    else
+        test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+
+    QCOMPARE(f.stored(kSerialA).active(), true);
+    QCOMPARE(f.stored(kSerialB).active(), true);
+    QCOMPARE(f.settings->deviceWrites, 1);
+    f.reopenStore();
+    QCOMPARE(f.stored(kSerialA).active(), true);
+    f.monitor->stopServer();
 }
 
 void tst_device_monitor::silentDeviceOfflineWhenWindowTimesOut()
@@ -219,9 +260,11 @@ void tst_device_monitor::stopInTheMiddleOfAWindow()
     QVERIFY(f.announceAndWait(a, f.heardLine(kScanner, kSerialA, kAddressA)));
     QCOMPARE(f.settings->deviceWrites, 0);
 
+    // A was heard; B, silent so far, is not called offline by half a window.
     f.monitor->stopDeviceMonitor(true);
     QCOMPARE(f.stored(kSerialA).active(), true);
-    QCOMPARE(f.stored(kSerialB).active(), false);
+    QCOMPARE(f.stored(kSerialB).active(), true);
+    QCOMPARE(f.settings->deviceWrites, 1);
     QCOMPARE(f.log->count("MONITOR [ScannerPageController] --> STOP"), 1);
     QVERIFY(!f.monitor->udpSocket());
 
@@ -230,7 +273,7 @@ void tst_device_monitor::stopInTheMiddleOfAWindow()
     QVERIFY(scanner.bind(QHostAddress::AnyIPv4, f.port, QAbstractSocket::DontShareAddress));
     QVERIFY(b->announceNow());
     QVERIFY(QTest::qWaitFor([&] { return scanner.hasPendingDatagrams(); }, test::kWaitMs));
-    QCOMPARE(f.stored(kSerialB).active(), false);
+    QCOMPARE(f.settings->deviceWrites, 1);
 }
 
 void tst_device_monitor::bindFailureFailsTheScan()

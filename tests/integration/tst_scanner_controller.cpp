@@ -47,6 +47,7 @@ private slots:
     void secondStartBindsOnce();
     void bindRetriesWhilePortIsTakenAndEndsWithTheList();
     void portHeldByOnePartyAtATime();
+    void openingTheListKeepsOnlineFlags();
     void leavingDeletesEmptyProjects();
     void removeProjectForgetsIt();
     void sheetsFollowTheAnswers();
@@ -388,6 +389,34 @@ void tst_scanner_controller::portHeldByOnePartyAtATime()
     const QStringList lines = f.log->messages();
     QVERIFY2(!lines.join('\n').contains(kBindFailure), qPrintable(lines.join('\n')));
     QCOMPARE(f.log->count(QStringLiteral("UDP LISTENING ON --> 0.0.0.0:%1 ").arg(f.port)), 4);
+}
+
+// Opening the network list takes the port from the monitor in the middle of
+// its window: a device of a project that was online stays online.
+void tst_scanner_controller::openingTheListKeepsOnlineFlags()
+{
+    const DeviceModel online = DeviceModel::builder({.ip = kMasterIp,
+                                                     .macAddress = QStringLiteral("0a0b0c"),
+                                                     .name = QStringLiteral("Master 1"),
+                                                     .projectId = QStringLiteral("P1"),
+                                                     .projectName = QStringLiteral("Casa"),
+                                                     .zoneCount = 4,
+                                                     .serialNumber = QStringLiteral("OV-SCN-ONLINE"),
+                                                     .type = DeviceType::master,
+                                                     .version = QStringLiteral("1.23")});
+    QVERIFY(online.active());
+    QVERIFY(f.setUp({ProjectModel(QStringLiteral("P1"), QStringLiteral("Casa"), {online})}));
+    f.controller->init();
+    f.controller->setPageVisible(true);
+    f.controller->startDeviceMonitor();
+    f.controller->startUdpServer();
+    QTRY_VERIFY_WITH_TIMEOUT(f.controller->isUdpListening(), f.kWaitMs);
+    f.controller->stopUdpServer(false);
+
+    const QList<ProjectModel> stored = f.storedProjects();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().devices().value(0).active(), true);
+    QVERIFY(f.controller->projects().first().devices().value(0).active());
 }
 
 // Leaving the scanner deletes the projects left without devices, and only them.

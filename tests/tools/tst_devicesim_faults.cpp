@@ -30,6 +30,7 @@ private slots:
     void modelFaults();
     void clearRestoresAnswers();
     void moveToAnotherAddress();
+    void dropClosesOpenConnections();
     void controlCommands_data();
     void controlCommands();
 
@@ -213,6 +214,24 @@ void tst_devicesim_faults::moveToAnotherAddress()
     QCOMPARE(old.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
+void tst_devicesim_faults::dropClosesOpenConnections()
+{
+    auto first = connectClient();
+    auto second = connectClient();
+    QVERIFY(first && second);
+    QTRY_COMPARE(m_device->connectionCount(), 2);
+    const auto result = m_simulator->runControl("drop " + kAddress);
+    QVERIFY(result.ok);
+    QCOMPARE(result.output, QStringLiteral("dropped 2"));
+    QVERIFY(first->waitForDisconnected());
+    QVERIFY(second->waitForDisconnected());
+
+    // The device still serves, and what it was told before stays.
+    auto after = connectClient();
+    QVERIFY(after);
+    QCOMPARE(after->ask(line("qz_vol_get,MAC,Z1")), QStringList{line("qz_vol_set,MAC,Z1,50")});
+}
+
 void tst_devicesim_faults::controlCommands_data()
 {
     QTest::addColumn<QString>("command");
@@ -228,6 +247,7 @@ void tst_devicesim_faults::controlCommands_data()
     QTest::newRow("announce outside loopback") << "announce-to 192.168.0.10:4055" << false;
     QTest::newRow("announce-from outside loopback") << "announce-from ADDR 10.1.1.1" << false;
     QTest::newRow("fractional period") << "announce-every 0.5" << true;
+    QTest::newRow("drop with an argument") << "drop ADDR now" << false;
     QTest::newRow("change refused by the device") << "announce ADDR qz_vol_set Z1 500" << false;
     QTest::newRow("unknown verb") << "frobnicate ADDR" << false;
 }

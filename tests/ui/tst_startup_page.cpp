@@ -65,9 +65,14 @@ void tst_startup_page::decision()
     QFETCH(QString, page);
     QFETCH(bool, portTaken);
 
+    // The monitor may still listen for an earlier row: the availability
+    // overlay of its home page runs it while a device cannot be reached, and
+    // a stop without closing the socket leaves the window of the start open.
     QUdpSocket holder;
-    if (portTaken)
+    if (portTaken) {
+        app.controllers().get<DeviceMonitorController>()->stopDeviceMonitor(true);
         QVERIFY(holder.bind(QHostAddress::AnyIPv4, kAnnouncementPort, QAbstractSocket::DontShareAddress));
+    }
 
     QList<ProjectModel> stored;
     for (int i = 0; i < projects; ++i) {

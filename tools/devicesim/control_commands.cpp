@@ -99,6 +99,7 @@ QString DeviceSimulator::controlHelp()
         "  dezor ADDRESS on|off                 report the model DEZOR\n"
         "  reply ADDRESS WORD[,TARGET] [LINE]   answer WORD (for TARGET) with LINE ({mac} = the MAC)\n"
         "  clear ADDRESS                        every fault above off\n"
+        "  drop ADDRESS                         close every open connection now (the device keeps serving)\n"
         "  announce ADDRESS WORD [ARG…]         a change made by another controller, e.g.\n"
         "                                       announce 127.0.0.2 qz_vol_set Z1 40\n"
         "  announcing ADDRESS on|off            start or stop the UDP announcements\n"
@@ -242,6 +243,11 @@ DeviceSimulator::ControlResult DeviceSimulator::runDeviceCommand(const QString &
     if (verb == QLatin1String("clear")) {
         device->clearFaults();
         return success();
+    }
+    if (verb == QLatin1String("drop")) {
+        if (!args.isEmpty())
+            return failure(QStringLiteral("usage: drop ADDRESS"));
+        return success(QStringLiteral("dropped %1").arg(device->dropConnections()));
     }
     if (verb == QLatin1String("announce")) {
         QStringList fields;

@@ -28,6 +28,8 @@ public:
     int handledRequests() const { return m_handled; }
     void countRequest() { ++m_handled; }
     bool isClosing() const { return m_closing; }
+    // Something is still to be written (held back by latency or a split).
+    bool hasQueued() const { return !m_queue.empty(); }
 
 signals:
     void lineReceived(const QString &line);

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 namespace velanto::devicesim {
 
 namespace {
@@ -65,18 +67,28 @@ bool SimulatedDevice::start(QString *error)
 void SimulatedDevice::stop()
 {
     m_announceTimer.stop();
+    dropConnections();
+    delete m_server;
+    m_server = nullptr;
+    delete m_udp;
+    m_udp = nullptr;
+}
+
+int SimulatedDevice::dropConnections()
+{
     const auto connections = m_connections;
     m_connections.clear();
+    int dropped = 0;
     for (const auto &connection : connections)
         if (connection) {
             connection->disconnect(this);
             connection->abort();
             connection->deleteLater();
+            ++dropped;
         }
-    delete m_server;
-    m_server = nullptr;
-    delete m_udp;
-    m_udp = nullptr;
+    if (dropped > 0)
+        emit connectionsChanged();
+    return dropped;
 }
 
 bool SimulatedDevice::isRunning() const
@@ -93,6 +105,12 @@ int SimulatedDevice::connectionCount() const
     return count;
 }
 
+bool SimulatedDevice::hasQueuedWrites() const
+{
+    return std::any_of(m_connections.cbegin(), m_connections.cend(),
+                       [](const auto &connection) { return connection && connection->hasQueued(); });
+}
+
 void SimulatedDevice::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -102,13 +120,16 @@ void SimulatedDevice::accept()
                 [this, connection](const QString &line) { handleLine(connection, line); });
         connect(connection, &DeviceConnection::closed, this,
                 [this, connection] { dropConnection(connection); });
+        emit connectionsChanged();
     }
 }
 
 void SimulatedDevice::dropConnection(DeviceConnection *connection)
 {
-    if (m_connections.removeAll(connection) > 0)
+    if (m_connections.removeAll(connection) > 0) {
         connection->deleteLater();
+        emit connectionsChanged();
+    }
 }
 
 void SimulatedDevice::deliver(DeviceConnection *to, const QStringList &lines)

@@ -41,6 +41,8 @@ public:
     DeviceState &state() { return m_state; }
     const DeviceState &state() const { return m_state; }
     int connectionCount() const;
+    // A reply or a change is still on its way to a connection.
+    bool hasQueuedWrites() const;
 
     // Faults.
     DeviceFaults &faults() { return m_faults; }
@@ -60,6 +62,9 @@ public:
     // A change made as if by another controller: the device applies the request
     // "word,MAC,arguments…" and tells every open connection.
     Outcome announceChange(const QString &word, const QStringList &arguments);
+    // Every open connection is closed at once, as a device that lost its
+    // link does; the device keeps serving. Returns how many were closed.
+    int dropConnections();
     // Serves on another loopback address: open connections are dropped.
     bool moveTo(const QHostAddress &address, QString *error = nullptr);
 
@@ -79,6 +84,8 @@ public:
 
 signals:
     void requestReceived(const QString &line);
+    // A connection was accepted or closed.
+    void connectionsChanged();
     void announced();
 
 private:

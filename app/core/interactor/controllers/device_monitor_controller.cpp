@@ -103,6 +103,10 @@ void DeviceMonitorController::_onTick(std::chrono::milliseconds cycle)
     // The tick's scan would complete one cycle after its bind; until then it
     // counts as in progress. Nothing waits for it: a coroutine suspended for a
     // whole cycle would outlive a stopped monitor.
+    // The window this tick's bind ends has run for one cycle, a little less
+    // than its own time-out: it counts as complete.
+    if (m_window)
+        m_window->complete = true;
     auto pending = std::make_shared<PendingScan>();
     pending->end = QDeadlineTimer(cycle, Qt::PreciseTimer);
     m_pendingScan = pending;
@@ -141,15 +145,20 @@ void DeviceMonitorController::_cancelPendingScan()
 
 void DeviceMonitorController::_listen(QUdpSocket *socket, std::chrono::milliseconds duration, bool updateActives)
 {
+    auto window = std::make_shared<Window>();
+    m_window = window;
     connect(socket, &QUdpSocket::readyRead, this, [this, socket] { _readDatagrams(socket); });
     // Closing the socket ends the window, whoever closes it: the window's own
     // time-out, the bind of a newer window or a stop.
     connect(socket, &QAbstractSocket::stateChanged, this,
-            [this, socket, updateActives](QAbstractSocket::SocketState state) {
+            [this, socket, window, updateActives](QAbstractSocket::SocketState state) {
                 if (state == QAbstractSocket::UnconnectedState)
-                    _endWindow(socket, updateActives);
+                    _endWindow(socket, *window, updateActives);
             });
-    QTimer::singleShot(duration, Qt::PreciseTimer, socket, [socket] { socket->close(); });
+    QTimer::singleShot(duration, Qt::PreciseTimer, socket, [socket, window] {
+        window->complete = true;
+        socket->close();
+    });
 }
 
 void DeviceMonitorController::_readDatagrams(QUdpSocket *socket)
@@ -170,15 +179,23 @@ void DeviceMonitorController::_readDatagrams(QUdpSocket *socket)
     }
 }
 
-void DeviceMonitorController::_endWindow(QUdpSocket *socket, bool updateActives)
+void DeviceMonitorController::_endWindow(QUdpSocket *socket, const Window &window, bool updateActives)
 {
     QObject::disconnect(socket, nullptr, this, nullptr);
+    if (m_window.get() == &window)
+        m_window.reset();
     forgetSocket(socket);
     socket->deleteLater();
     // Called from the socket's own state change: a store that cannot be
-    // read (closed for an import) must not end the program.
-    if (updateActives)
-        guarded("_updateActives", [this] { _updateActives(); });
+    // read (closed for an import) must not end the program. A window cut
+    // short (the scanner takes the port, the monitor stops) has not listened
+    // long enough to call anyone silent; what it heard is still news.
+    if (updateActives) {
+        if (window.complete)
+            guarded("_updateActives", [this] { _updateActives(); });
+        else
+            guarded("_markHeardOnline", [this] { _markHeardOnline(); });
+    }
     m_seenSerials.clear();
 }
 
@@ -204,6 +221,18 @@ void DeviceMonitorController::_updateActives()
         if (online == device.active())
             continue;
         startDetached(this, m_settings->saveDevice(device.copyWith({.active = online})), lcMonitor(),
+               _logPrefix() + QStringLiteral("saveDevice"));
+        m_monitorHasStateChanges.setValue(true);
+    }
+}
+
+void DeviceMonitorController::_markHeardOnline()
+{
+    const QList<DeviceModel> devices = m_settings->devices();
+    for (const DeviceModel &device : devices) {
+        if (device.active() || !m_seenSerials.contains(device.serialNumber()))
+            continue;
+        startDetached(this, m_settings->saveDevice(device.copyWith({.active = true})), lcMonitor(),
                _logPrefix() + QStringLiteral("saveDevice"));
         m_monitorHasStateChanges.setValue(true);
     }

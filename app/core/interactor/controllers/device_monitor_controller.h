@@ -68,14 +68,21 @@ private:
         bool inProgress() const { return !over && !end.hasExpired(); }
     };
 
+    // One listening window. It is complete when it ran its whole length: ended
+    // by its own time-out, or by the bind of the next window of the cycle.
+    struct Window {
+        bool complete = false;
+    };
+
     void _onTick(std::chrono::milliseconds cycle);
     QCoro::Task<void> _runScan(std::chrono::milliseconds duration, std::shared_ptr<PendingScan> pending);
     void _cancelPendingScan();
     void _listen(QUdpSocket *socket, std::chrono::milliseconds duration, bool updateActives);
     void _readDatagrams(QUdpSocket *socket);
-    void _endWindow(QUdpSocket *socket, bool updateActives);
+    void _endWindow(QUdpSocket *socket, const Window &window, bool updateActives);
     void _refreshDevice(const QString &firmware, const QString &ip, const QString &serial);
     void _updateActives();
+    void _markHeardOnline();
     QString _logPrefix() const;
 
     SettingsContract *m_settings;
@@ -84,6 +91,8 @@ private:
     QSet<QString> m_seenSerials;
     QPointer<QTimer> m_cycleTimer;
     std::shared_ptr<PendingScan> m_pendingScan;
+    // The window of the socket held, if any.
+    std::shared_ptr<Window> m_window;
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(DeviceMonitorController, bool, m_monitorHasStateChanges, false,
                                          &DeviceMonitorController::monitorHasStateChangesChanged)
 };
