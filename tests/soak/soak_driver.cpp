@@ -220,8 +220,11 @@ public:
         quiet.start();
         quint64 seen = m_activity;
         while (clock.elapsed() < kSettleBoundMs) {
+            // A configuration page still asking what unconfirmed settings did
+            // is not settled either.
             const bool busy = std::any_of(devices.cbegin(), devices.cend(),
-                                          [](const sim::SimulatedDevice *d) { return d->hasQueuedWrites(); });
+                                          [](const sim::SimulatedDevice *d) { return d->hasQueuedWrites(); })
+                              || (configDevice >= 0 && config->isSettling());
             if (busy || m_activity != seen) {
                 seen = m_activity;
                 quiet.restart();

@@ -248,6 +248,8 @@ std::optional<DeviceModel> withDeviceLine(const DeviceModel &device, const Parse
         }
         return std::nullopt;
     }
+    // The base-volume query is answered with its own word.
+    case OrvanaCommands::qzChannelVolGet:
     case OrvanaCommands::qzChannelVolSet: {
         const std::optional<int> volume = QzCmdBuilder::readInteger(line.data);
         const QList<ChannelModel> channels = device.channels();

@@ -81,9 +81,11 @@ QCoro::Task<QString> SocketMixin::socketSender(QString line, bool longRet)
             failDisposed();
     }
     m_lastExchangeAddress = m_currentAddress;
-    m_exchangeInProgress = true;
+    // Without a connection nothing goes out, so nothing is left unfinished
+    // that the next exchange would have to reconnect for.
     if (!m_socket)
         throw AppException(QStringLiteral("É necessário incializar o socket"));
+    m_exchangeInProgress = true;
     QPointer<ExchangeReader> reader = this->reader();
     const bool wholeDevice = line.section(u',', 2, 2) == QLatin1String("ZALL");
     reader->expect([line](const QString &received) { return QzCmdBuilder::answersRequest(line, received); },
@@ -126,6 +128,11 @@ void SocketMixin::mixinDispose()
         SocketExtensions::destroySocket(m_socket);
     m_socket = nullptr;
     m_reader = nullptr;
+    // A closed channel never reconnects on its own: the next exchange needs an
+    // initSocket, for whichever device the owner is then about.
+    m_currentAddress.clear();
+    m_lastExchangeAddress.clear();
+    m_exchangeInProgress = false;
 }
 
 } // namespace velanto

@@ -50,8 +50,12 @@ DeviceConfigurationPageController::DeviceConfigurationPageController(SettingsCon
       m_toasts(toasts), m_baseVolumeBursts(200, this),
       m_zoneWrapperList(RecordListModel::of<ZoneWrapperModel>([](const ZoneWrapperModel &w) { return w.id(); }, this)),
       m_groupList(RecordListModel::of<ZoneGroupModel>([](const ZoneGroupModel &g) { return g.id(); }, this)),
-      m_availableZoneList(RecordListModel::of<ZoneModel>([](const ZoneModel &z) { return z.id(); }, this))
+      m_availableZoneList(RecordListModel::of<ZoneModel>([](const ZoneModel &z) { return z.id(); }, this)),
+      m_settleTimer(new QTimer(this))
 {
+    m_settleTimer->setSingleShot(true);
+    connect(m_settleTimer, &QTimer::timeout, this,
+            [this] { startDetached(this, settleUnknown(), lcController(), QStringLiteral("settleUnknown")); });
     setExchangeInProgress(false);
     resetObservables();
     registerListReactions();
@@ -177,6 +181,9 @@ void DeviceConfigurationPageController::dispose()
         m_confirmedBase.clear();
         m_reading = false;
         m_linesDuringRead.clear();
+        m_unknownSettings.clear();
+        m_settleTimer->stop();
+        m_settleAttempts = 0;
         baseDispose(kOwner);
         mixinDispose();
         setExchangeInProgress(false);

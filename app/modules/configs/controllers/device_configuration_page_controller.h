@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <QPointer>
 #include <QProperty>
 #include <QString>
@@ -134,6 +135,9 @@ public:
     QCoro::Task<void> onFactoryRestore();
     Q_INVOKABLE void onRemoveDevice();
 
+    // Whether settings the device did not confirm are still to be asked for.
+    bool isSettling() const { return !m_unknownSettings.isEmpty(); }
+
     // --- QML entry points of the operations that wait
     Q_INVOKABLE void qmlInit(const velanto::DeviceModel &device);
     Q_INVOKABLE void qmlOnAddZoneToGroup(const velanto::ZoneGroupModel &group, const velanto::ZoneModel &zone);
@@ -181,6 +185,18 @@ private:
     void applyDeviceLine(const QString &line);
     // The device's answer to a setting: refused, or its state taken.
     void takeAnswer(const QString &reply);
+    // One setting out and its answer taken. When the device does not confirm
+    // it, it may still have acted (an answer lost, a connection dropped after
+    // the line went out): what it has is asked and taken, then the failure is
+    // passed on as SettingNotConfirmed.
+    QCoro::Task<void> sendSetting(QString line);
+    // The device's current value of what `setLine` sets, into the record;
+    // false when it cannot be learnt.
+    QCoro::Task<bool> readBack(QString setLine);
+    // Settings whose outcome is unknown are asked for again, a few times,
+    // further and further apart, until the device answers.
+    void settleLater(const QString &setLine);
+    QCoro::Task<void> settleUnknown();
     // The record's input whose base volume the device addresses as `target`.
     std::optional<ChannelModel> channelAddressedAs(const QString &target) const;
     void restoreConfirmedBase(const ChannelModel &before);
@@ -226,11 +242,16 @@ private:
     // otherwise overwrite them with what it read before they came.
     bool m_reading = false;
     QStringList m_linesDuringRead;
+
     // Each visit of the page is one session; work of an earlier one ends quietly.
     quint64 m_session = 0;
     RecordListModel *m_zoneWrapperList;
     RecordListModel *m_groupList;
     RecordListModel *m_availableZoneList;
+    // Settings neither confirmed nor read back yet, and when to ask again.
+    QStringList m_unknownSettings;
+    QTimer *m_settleTimer;
+    int m_settleAttempts = 0;
 };
 
 } // namespace velanto

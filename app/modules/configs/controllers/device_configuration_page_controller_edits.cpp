@@ -18,6 +18,19 @@ namespace DC = DeviceConfiguration;
 
 namespace {
 
+// A setting whose outcome is unknown is asked for again after 0.5, 1, 2, 4
+// and 8 s.
+constexpr int kFirstSettleMs = 500;
+constexpr int kSettleAttempts = 5;
+
+ZoneWrapperModel wrapperWithId(const DeviceModel &device, const QString &id)
+{
+    for (const ZoneWrapperModel &wrapper : device.zoneWrappers())
+        if (wrapper.id() == id)
+            return wrapper;
+    return ZoneWrapperModel::empty();
+}
+
 QList<ZoneModel> withoutIds(const QList<ZoneModel> &zones, const QList<ZoneModel> &leaving)
 {
     QList<ZoneModel> kept;
@@ -58,21 +71,106 @@ void DeviceConfigurationPageController::setVolume(int value, const ChannelModel 
 
 QCoro::Task<void> DeviceConfigurationPageController::sendBaseVolume(QString line, ChannelModel before, int value)
 {
-    QString reply;
     try {
-        reply = co_await exchange(line);
-        checkAccepted(reply);
+        co_await sendSetting(line);
     } catch (const SessionEnded &) {
         co_return;
-    } catch (...) {
+    } catch (const SettingNotConfirmed &failure) {
         qCCritical(lcController).noquote() << QStringLiteral("Erro no comando [") + line + QStringLiteral("] --> ")
-                                                  + failureText(std::current_exception());
+                                                  + failure.text();
         setError(AppException(kSendError));
-        restoreConfirmedBase(before);
+        if (!failure.settled())
+            restoreConfirmedBase(before);
         co_return;
     }
     m_confirmedBase.insert(before.id(), value);
-    takeAnswer(reply);
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::sendSetting(QString line)
+{
+    std::exception_ptr failure;
+    try {
+        takeAnswer(co_await exchange(line));
+    } catch (const SessionEnded &) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    const bool settled = co_await readBack(line);
+    if (!settled)
+        settleLater(line);
+    QString text = failureText(failure);
+    if (text.startsWith(QLatin1String("Exception: ")))
+        text = text.mid(11);
+    throw SettingNotConfirmed(text, settled);
+}
+
+void DeviceConfigurationPageController::settleLater(const QString &setLine)
+{
+    const QString target = setLine.section(u',', 0, 2);
+    for (const QString &known : std::as_const(m_unknownSettings))
+        if (known.section(u',', 0, 2) == target)
+            return;
+    m_unknownSettings.append(setLine);
+    if (!m_settleTimer->isActive()) {
+        m_settleAttempts = 0;
+        m_settleTimer->start(kFirstSettleMs);
+    }
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::settleUnknown()
+{
+    QPointer<DeviceConfigurationPageController> self(this);
+    const quint64 session = m_session;
+    const QStringList unknown = m_unknownSettings;
+    for (const QString &line : unknown) {
+        bool settled = false;
+        try {
+            settled = co_await readBack(line);
+        } catch (const SessionEnded &) {
+            co_return;
+        }
+        if (!self || self->m_session != session)
+            co_return;
+        if (settled)
+            m_unknownSettings.removeAll(line);
+    }
+    if (m_unknownSettings.isEmpty())
+        co_return;
+    // A device silent this long is left alone; the failure was reported.
+    if (++m_settleAttempts >= kSettleAttempts) {
+        qCWarning(lcController).noquote() << QStringLiteral("Valores não confirmados pelo dispositivo: ")
+                                                 + m_unknownSettings.join(QStringLiteral(" | "));
+        m_unknownSettings.clear();
+        co_return;
+    }
+    m_settleTimer->start(kFirstSettleMs << m_settleAttempts);
+}
+
+QCoro::Task<bool> DeviceConfigurationPageController::readBack(QString setLine)
+{
+    const QStringList fields = setLine.split(u',');
+    QString word = fields.value(0);
+    if (!word.endsWith(QLatin1String("_set")) || fields.size() < 3)
+        co_return false;
+    word.replace(word.size() - 4, 4, QStringLiteral("_get"));
+    const QString query = QStringList{word, fields.at(1), fields.at(2)}.join(u',');
+    try {
+        const QString reply = co_await exchange(query, true);
+        checkAccepted(reply);
+        applyDeviceLine(reply);
+        qCInfo(lcController).noquote() << QStringLiteral("Valor lido de volta do dispositivo [") + loggedText(reply)
+                                              + u']';
+        co_return true;
+    } catch (const SessionEnded &) {
+        throw;
+    } catch (...) {
+        qCWarning(lcController).noquote() << QStringLiteral("Erro ao ler de volta [") + query + QStringLiteral("] --> ")
+                                                 + failureText(std::current_exception());
+    }
+    co_return false;
 }
 
 void DeviceConfigurationPageController::restoreConfirmedBase(const ChannelModel &before)
@@ -112,7 +210,7 @@ void DeviceConfigurationPageController::applyDeviceLine(const QString &line)
         return;
     }
     for (const ParsedResponse &record : QzCmdBuilder::parseResponse(line)) {
-        if (record.cmd == OrvanaCommands::qzChannelVolSet) {
+        if (record.cmd == OrvanaCommands::qzChannelVolSet || record.cmd == OrvanaCommands::qzChannelVolGet) {
             const std::optional<ChannelModel> channel = channelAddressedAs(record.zoneId);
             const std::optional<int> volume = QzCmdBuilder::readInteger(record.data);
             if (!channel || !volume)
@@ -166,8 +264,7 @@ QCoro::Task<void> DeviceConfigurationPageController::onAddZoneToGroup(ZoneGroupM
             co_return;
         const QList<ZoneModel> members = group.zones() + QList<ZoneModel>{zone};
         try {
-            self->takeAnswer(co_await self->exchange(
-                QzCmdBuilder::setGroup(group, self->m_device.value().macAddress(), members)));
+            co_await self->sendSetting(QzCmdBuilder::setGroup(group, self->m_device.value().macAddress(), members));
         } catch (const SessionEnded &) {
             co_return;
         } catch (...) {
@@ -191,8 +288,8 @@ QCoro::Task<void> DeviceConfigurationPageController::onRemoveZoneFromGroup(ZoneG
             co_return;
         const ZoneGroupModel changed = group.copyWith(std::nullopt, withoutIds(group.zones(), {zone}));
         try {
-            self->takeAnswer(co_await self->exchange(
-                QzCmdBuilder::setGroup(changed, self->m_device.value().macAddress(), changed.zones())));
+            co_await self->sendSetting(
+                QzCmdBuilder::setGroup(changed, self->m_device.value().macAddress(), changed.zones()));
         } catch (const SessionEnded &) {
             co_return;
         }
@@ -212,23 +309,25 @@ QCoro::Task<void> DeviceConfigurationPageController::onSetMaxVolume(ZoneWrapperM
         self->m_editingWrapper.setValue(DC::withMaxVolumes(wrapper, left, right));
         self->m_device.setValue(DC::withWrapper(self->m_device.value(), self->m_editingWrapper.value()));
         const QString mac = self->m_device.value().macAddress();
-        bool leftTaken = false;
+        bool leftSent = false;
         try {
             // Both halves carry a limit whatever the mode; the left one goes first.
-            self->takeAnswer(co_await self->exchange(QzCmdBuilder::setMaxVolume(mac, left, wrapper.monoZones().left())));
-            leftTaken = true;
-            self->takeAnswer(
-                co_await self->exchange(QzCmdBuilder::setMaxVolume(mac, right, wrapper.monoZones().right())));
+            co_await self->sendSetting(QzCmdBuilder::setMaxVolume(mac, left, wrapper.monoZones().left()));
+            leftSent = true;
+            co_await self->sendSetting(QzCmdBuilder::setMaxVolume(mac, right, wrapper.monoZones().right()));
         } catch (const SessionEnded &) {
             co_return;
-        } catch (...) {
-            qCCritical(lcController).noquote() << QStringLiteral("Erro ao definir volume máximo --> ")
-                                                      + failureText(std::current_exception());
+        } catch (const SettingNotConfirmed &failure) {
+            qCCritical(lcController).noquote() << QStringLiteral("Erro ao definir volume máximo --> ") + failure.text();
             self->setError(AppException(kSendError));
-            // The record keeps only what the device took.
-            const ZoneWrapperModel restored = DC::withMaxVolumes(self->m_editingWrapper.value(),
-                                                                 leftTaken ? left : wrapper.maxVolumeLeft(),
-                                                                 wrapper.maxVolumeRight());
+            // The record keeps only what the device has: a side read back
+            // stays, a side never confirmed or never sent goes back.
+            const ZoneWrapperModel now = wrapperWithId(self->m_device.value(), wrapper.id());
+            const bool leftKnown = leftSent || failure.settled();
+            const bool rightKnown = leftSent && failure.settled();
+            const ZoneWrapperModel restored =
+                DC::withMaxVolumes(now, leftKnown ? now.maxVolumeLeft() : wrapper.maxVolumeLeft(),
+                                   rightKnown ? now.maxVolumeRight() : wrapper.maxVolumeRight());
             self->m_editingWrapper.setValue(restored);
             self->m_device.setValue(DC::withWrapper(self->m_device.value(), restored));
         }
@@ -297,8 +396,7 @@ QCoro::Task<void> DeviceConfigurationPageController::onChangeZoneMode(ZoneWrappe
         self->m_editingZone.setValue(ZoneModel::empty());
         const ZoneMode mode = stereo ? ZoneMode::stereo : ZoneMode::mono;
         try {
-            checkAccepted(co_await self->exchange(
-                QzCmdBuilder::setZoneMode(self->m_device.value().macAddress(), mode, wrapper)));
+            co_await self->sendSetting(QzCmdBuilder::setZoneMode(self->m_device.value().macAddress(), mode, wrapper));
             self->m_editingWrapper.setValue(DC::withMode(wrapper, mode));
             self->m_device.setValue(DC::withWrapper(self->m_device.value(), self->m_editingWrapper.value()));
             // Awaited, so that a refused group change is reported too; the mode
@@ -323,7 +421,7 @@ QCoro::Task<void> DeviceConfigurationPageController::_updateGroupZones(ZoneWrapp
     if (at < 0)
         co_return;
     const ZoneGroupModel changed = groups.at(at).copyWith(std::nullopt, withoutIds(groups.at(at).zones(), hidden));
-    takeAnswer(co_await exchange(QzCmdBuilder::setGroup(changed, m_device.value().macAddress(), changed.zones())));
+    co_await sendSetting(QzCmdBuilder::setGroup(changed, m_device.value().macAddress(), changed.zones()));
     m_device.setValue(DC::withGroup(m_device.value(), changed));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "core/utils/app_exception.h"
+
 #include <exception>
 
 namespace velanto {
@@ -11,6 +13,18 @@ namespace velanto {
 // it learns afterwards reaches the observables of the next visit.
 struct SessionEnded : std::exception {
     const char *what() const noexcept override { return "device configuration page closed"; }
+};
+
+// A setting the device did not confirm (refused, unanswered, connection
+// lost). `settled`: the device was asked afterwards what it has, and the
+// record took that; otherwise the record still has to be put back.
+class SettingNotConfirmed : public AppException {
+public:
+    SettingNotConfirmed(const QString &message, bool settled) : AppException(message), m_settled(settled) {}
+    bool settled() const { return m_settled; }
+
+private:
+    bool m_settled;
 };
 
 inline const QString kReadError = QStringLiteral("Erro ao ler informações do dispositivo");

@@ -225,6 +225,8 @@ private:
     void _updateCurrentZone(const ZoneModel &zone);
     void _updateDeviceInProject(const DeviceModel &device);
     void _handleSocketError(const QString &message, const QString &ip);
+    // The connection of `ip` replaced, then the device read again.
+    QCoro::Task<void> _restartAndRead(QString ip, std::function<void()> onListenError = {});
     QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
     // Undo of an optimistic change: the zone as it was, in the model and the store.
     // Puts back one value of the zone (the one a failed command changed) as

@@ -11,6 +11,8 @@
 #include "core/utils/log.h"
 #include "core/utils/qz_reply_parser.h"
 
+#include <QRegularExpression>
+
 namespace velanto {
 
 namespace Ext = SocketConnectionExt;
@@ -85,12 +87,32 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
         if (const auto device = deviceWithIp(ip))
             m_currentDevice.setValue(*device);
         setError(AppException(QStringLiteral("Erro ao enviar comando")));
-        startDetached(this, m_connections.restart(ip), lcController(), QStringLiteral("_restartConnection ") + ip);
+        startDetached(this, _restartAndRead(ip), lcController(), QStringLiteral("_restartConnection ") + ip);
         return;
     }
-    if (const auto device = deviceWithIp(ip))
+    const std::optional<DeviceModel> device = deviceWithIp(ip);
+    if (device)
         m_currentDevice.setValue(*device);
     qCCritical(lcController).noquote() << "Socket Error --> " + message;
+    // A setting that was not confirmed may still have been carried out: what
+    // the device has is read again. (A query that times out is not asked
+    // again: a device that never answers it would be asked for ever.)
+    static const QRegularExpression unconfirmedSetting(QStringLiteral("^Cmd Timeout .*\\[[a-z_]+_set\\]$"));
+    if (device && unconfirmedSetting.match(message).hasMatch())
+        guarded("_readAfterTimeout", [&] { _getDeviceData(*device); });
+}
+
+QCoro::Task<void> HomePageController::_restartAndRead(QString ip, std::function<void()> onListenError)
+{
+    QPointer<HomePageController> self(this);
+    QCoro::Task<void> restart = m_connections.restart(ip, std::move(onListenError));
+    co_await std::move(restart);
+    if (!self)
+        co_return;
+    // While the connection was down the device may have taken the lost line,
+    // or changes from another controller that reached nobody here.
+    if (const auto device = deviceWithIp(ip))
+        guarded("_readAfterReconnect", [&] { _getDeviceData(*device); });
 }
 
 QCoro::Task<void> HomePageController::_handleBadStateConnection(QString text, std::function<void()> errorCalback)
@@ -100,7 +122,7 @@ QCoro::Task<void> HomePageController::_handleBadStateConnection(QString text, st
     if (!self)
         co_return;
     if (text.contains(QLatin1String("Bad state"))) {
-        QCoro::Task<void> restart = m_connections.restart(m_currentDevice.value().ip(), std::move(errorCalback));
+        QCoro::Task<void> restart = _restartAndRead(m_currentDevice.value().ip(), std::move(errorCalback));
         co_await std::move(restart);
     }
 }
