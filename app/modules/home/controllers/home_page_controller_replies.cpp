@@ -9,6 +9,7 @@
 #include "core/utils/boundary.h"
 #include "core/utils/task_failure.h"
 #include "core/utils/log.h"
+#include "core/utils/qz_cmd_builder.h"
 #include "core/utils/qz_reply_parser.h"
 
 #include <QRegularExpression>
@@ -110,9 +111,14 @@ QCoro::Task<void> HomePageController::_restartAndRead(QString ip, std::function<
     if (!self)
         co_return;
     // While the connection was down the device may have taken the lost line,
-    // or changes from another controller that reached nobody here.
+    // or changes from another controller that reached nobody here: its state
+    // is read again, the equalisers of all its zones included.
     if (const auto device = deviceWithIp(ip))
-        guarded("_readAfterReconnect", [&] { _getDeviceData(*device); });
+        guarded("_readAfterReconnect", [&] {
+            _getDeviceData(*device);
+            for (const ZoneModel &zone : device->zones())
+                m_connections.send(QzCmdBuilder::getEqualizerAll(device->macAddress(), zone), ip);
+        });
 }
 
 QCoro::Task<void> HomePageController::_handleBadStateConnection(QString text, std::function<void()> errorCalback)
