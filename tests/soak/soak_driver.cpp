@@ -224,7 +224,7 @@ public:
             // is not settled either.
             const bool busy = std::any_of(devices.cbegin(), devices.cend(),
                                           [](const sim::SimulatedDevice *d) { return d->hasQueuedWrites(); })
-                              || (configDevice >= 0 && config->isSettling());
+                              || (configDevice >= 0 && config->isSettling()) || home->isSettling();
             if (busy || m_activity != seen) {
                 seen = m_activity;
                 quiet.restart();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QProperty>
@@ -227,6 +228,11 @@ private:
     void _handleSocketError(const QString &message, const QString &ip);
     // The connection of `ip` replaced, then the device read again.
     QCoro::Task<void> _restartAndRead(QString ip, std::function<void()> onListenError = {});
+    // The device's whole state asked for again, its zones' equalisers included.
+    void _readAgain(const DeviceModel &device);
+    // A setting went unconfirmed: the device is read again until a read is
+    // answered, a few times, further and further apart.
+    void _settleDevice(const DeviceModel &device, bool retry);
     QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
     // Undo of an optimistic change: the zone as it was, in the model and the store.
     // Puts back one value of the zone (the one a failed command changed) as
@@ -281,6 +287,19 @@ private:
     const ProjectModel m_noProject;
     // The page's opening sequence is running (followPageVisibility).
     bool m_showing = false;
+    // Per device (MAC in lower case) whose settings went unconfirmed: the
+    // reads of its state made so far without an answer, and whether the next
+    // one is already on its way.
+    struct Unsettled {
+        int reads = 0;
+        bool scheduled = false;
+    };
+    QHash<QString, Unsettled> m_unsettled;
+
+public:
+    // Whether a command still waits for its reply or time-out, or a device is
+    // still being read after an unconfirmed setting.
+    bool isSettling() const;
     HomeLists m_lists;
     HomeConnections m_connections;
     ZoneCommandSender m_commands;

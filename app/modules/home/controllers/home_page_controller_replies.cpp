@@ -13,6 +13,7 @@
 #include "core/utils/qz_reply_parser.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace velanto {
 
@@ -21,6 +22,12 @@ namespace Ext = SocketConnectionExt;
 void HomePageController::_handleAsyncResponse(const QString &text)
 {
     const AllZonesParsedResponse lines = QzCmdBuilder::parseResponse(text);
+    // The last answer of a read of the whole device: it is settled.
+    for (const ParsedResponse &line : lines)
+        if (line.cmd == OrvanaCommands::qzEqSetAll && m_unsettled.contains(line.macAddress))
+            if (const auto device = _getDeviceInProject({}, line.macAddress);
+                device && !device->zones().isEmpty() && device->zones().last().id() == line.zoneId)
+                m_unsettled.remove(line.macAddress);
     for (const ParsedResponse &line : lines)
         qCDebug(lcController).noquote() << "[DBG] -> [" + line.macAddress + "]["
                                                + OrvanaCommandsExt::wireText(line.cmd) + "][" + line.zoneId + "]["
@@ -96,11 +103,74 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
         m_currentDevice.setValue(*device);
     qCCritical(lcController).noquote() << "Socket Error --> " + message;
     // A setting that was not confirmed may still have been carried out: what
-    // the device has is read again. (A query that times out is not asked
-    // again: a device that never answers it would be asked for ever.)
-    static const QRegularExpression unconfirmedSetting(QStringLiteral("^Cmd Timeout .*\\[[a-z_]+_set\\]$"));
-    if (device && unconfirmedSetting.match(message).hasMatch())
-        guarded("_readAfterTimeout", [&] { _getDeviceData(*device); });
+    // the device has is read again, until it answers (a bounded number of
+    // times: a device that never answers a query is not asked for ever).
+    static const QRegularExpression unconfirmed(QStringLiteral("^Cmd Timeout .*\\[[a-z_]+_(set|get)\\]$"));
+    const QRegularExpressionMatch match = unconfirmed.match(message);
+    if (device && match.hasMatch())
+        _settleDevice(*device, match.captured(1) == QLatin1String("get"));
+}
+
+bool HomePageController::isSettling() const
+{
+    if (!m_unsettled.isEmpty())
+        return true;
+    for (const SocketConnection &connection : m_connections.table().values()) {
+        if (!connection.repository)
+            continue;
+        const QStringList answered = connection.repository->answeredKeys();
+        for (const QString &key : connection.repository->pendingKeys())
+            if (!answered.contains(key))
+                return true;
+    }
+    return false;
+}
+
+void HomePageController::_readAgain(const DeviceModel &device)
+{
+    _getDeviceData(device);
+    for (const ZoneModel &zone : device.zones())
+        m_connections.send(QzCmdBuilder::getEqualizerAll(device.macAddress(), zone), device.ip());
+}
+
+void HomePageController::_settleDevice(const DeviceModel &device, bool retry)
+{
+    constexpr int kReads = 5;
+    constexpr int kFirstPauseMs = 500;
+    const QString mac = device.macAddress().toLower();
+    // A query that goes unanswered only counts while its device is being
+    // settled; otherwise a device that never answers one would be asked for ever.
+    if (retry && !m_unsettled.contains(mac))
+        return;
+    if (!retry && m_unsettled.contains(mac))
+        return;
+    Unsettled &state = m_unsettled[mac];
+    if (state.scheduled)
+        return;
+    if (retry && ++state.reads >= kReads) {
+        qCWarning(lcController).noquote() << "[DBG] Device state still unconfirmed [" + mac + "]";
+        m_unsettled.remove(mac);
+        return;
+    }
+    state.scheduled = true;
+    QPointer<HomePageController> self(this);
+    const QString ip = device.ip();
+    QTimer::singleShot(retry ? kFirstPauseMs << state.reads : 0, this, [self, ip, mac] {
+        if (!self)
+            return;
+        const auto it = self->m_unsettled.find(mac);
+        if (it == self->m_unsettled.end())
+            return;
+        it->scheduled = false;
+        // Without its connection (the page covered, the device gone) the
+        // next opening reads the device anyway.
+        if (!self->m_connections.isReady(mac)) {
+            self->m_unsettled.erase(it);
+            return;
+        }
+        if (const auto current = self->deviceWithIp(ip))
+            guarded("_readAfterTimeout", [&] { self->_readAgain(*current); });
+    });
 }
 
 QCoro::Task<void> HomePageController::_restartAndRead(QString ip, std::function<void()> onListenError)
@@ -114,11 +184,7 @@ QCoro::Task<void> HomePageController::_restartAndRead(QString ip, std::function<
     // or changes from another controller that reached nobody here: its state
     // is read again, the equalisers of all its zones included.
     if (const auto device = deviceWithIp(ip))
-        guarded("_readAfterReconnect", [&] {
-            _getDeviceData(*device);
-            for (const ZoneModel &zone : device->zones())
-                m_connections.send(QzCmdBuilder::getEqualizerAll(device->macAddress(), zone), ip);
-        });
+        guarded("_readAfterReconnect", [&] { _readAgain(*device); });
 }
 
 QCoro::Task<void> HomePageController::_handleBadStateConnection(QString text, std::function<void()> errorCalback)
