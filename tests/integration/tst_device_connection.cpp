@@ -138,20 +138,15 @@ private slots:
         QCOMPARE(m_received.errors.size(), 1);
     }
 
-    // A change announced by another controller marks the key: the next command
-    // of that key is then taken as answered although its reply never comes.
-    void announcedChangeCountsForTheNextCommand()
+    // A change announced by another controller before a command is not its
+    // answer: the command the device never answers is reported.
+    void announcedChangeIsNotTheNextCommandsAnswer()
     {
         QVERIFY(openAndListen());
         m_device->setNoReply({QStringLiteral("qz_vol_set")});
         m_device->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z1"), QStringLiteral("30")});
         QTRY_COMPARE_WITH_TIMEOUT(m_received.count(OrvanaCommands::qzVolSet), 1, 5000);
-        const QString line = QStringLiteral("qz_vol_set,%1,Z1,31").arg(mac());
-        Ext::send(table(), line, kIp);
-        QTRY_VERIFY_WITH_TIMEOUT(table().find(kIp)->repository->pendingKeys().isEmpty(), 5000);
-        QTest::qWait(100);
-        QCOMPARE(m_received.errors.size(), 0);
-        Ext::send(table(), line, kIp);
+        Ext::send(table(), QStringLiteral("qz_vol_set,%1,Z1,31").arg(mac()), kIp);
         QTRY_COMPARE_WITH_TIMEOUT(m_received.errors.size(), 1, 5000);
         QVERIFY(m_received.errors.first().first.startsWith(QLatin1String("Cmd Timeout 2 - [")));
     }

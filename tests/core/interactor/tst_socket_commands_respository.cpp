@@ -76,9 +76,9 @@ private slots:
         }
     }
 
-    // An announcement before the command marks the key; the command's time-out
-    // then finds it marked and stays silent, and the next one is reported.
-    void announcementCountsForTheNextCommand()
+    // An announcement before the command does not answer it: only a reply
+    // after the command counts, so an unanswered command is still reported.
+    void announcementBeforeTheCommandDoesNotAnswerIt()
     {
         SocketCommandsRespository repository(kFast);
         QStringList seen;
@@ -86,10 +86,7 @@ private slots:
                 [&] { seen.append(repository.errorSignal()); });
         repository.addResponse(kMac, C::qzVolSet);
         repository.addCommand(kMac, C::qzVolSet);
-        QTRY_VERIFY_WITH_TIMEOUT(repository.pendingKeys().isEmpty(), 5000);
         QCOMPARE(repository.answeredKeys(), QStringList{});
-        QCOMPARE(seen, QStringList{});
-        repository.addCommand(kMac, C::qzVolSet);
         QTRY_COMPARE_WITH_TIMEOUT(seen.value(0), QStringLiteral("Cmd Timeout 0.2 - [a1b2c3][qz_vol_set]"), 5000);
     }
 

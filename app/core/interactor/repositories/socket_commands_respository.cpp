@@ -40,6 +40,10 @@ void SocketCommandsRespository::addCommand(const QString &macAddress, OrvanaComm
     timer->setInterval(waited);
     connect(timer, &QTimer::timeout, this, [this, key, waited] { _onTimeout(key, waited); });
     timer->start();
+    // Only a reply that comes after the command answers it: a change the
+    // device announced earlier must not count, or a command the device never
+    // answers would go unreported.
+    m_answered.removeAll(key);
     _build({macAddress, command, timer});
 }
 
