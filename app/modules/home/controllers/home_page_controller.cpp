@@ -326,9 +326,17 @@ void HomePageController::setProject(const ProjectModel &project)
 void HomePageController::setCurrentZone(const ZoneModel &zone)
 {
     guarded("setCurrentZone", [&] {
-        m_currentZone.setValue(zone);
-        m_currentEqualizer.setValue(zone.equalizer());
-        _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
+        // The project's own record of the zone: a row may hold a copy taken
+        // before the device's latest changes, and an edit starting from it
+        // would store those old values again.
+        ZoneModel current = zone;
+        if (const auto device = _getDeviceInProject({}, zone.deviceMacAddress()))
+            for (const ZoneModel &stored : device->zones())
+                if (stored.id() == zone.id())
+                    current = stored;
+        m_currentZone.setValue(current);
+        m_currentEqualizer.setValue(current.equalizer());
+        _setCurrentDeviceByMacAdress(current.deviceMacAddress());
     });
 }
 

@@ -213,8 +213,10 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
             co_return;
         if (failure) {
             qCCritical(lcController).noquote() << "Erro ao configurar equalizador --> " + failureText(failure);
+            // Only the equaliser goes back: the zone's other values may have
+            // changed on the device meanwhile.
             self->m_currentEqualizer.setValue(previousEqualizer);
-            self->m_currentZone.setValue(zone);
+            self->_restoreZone(zone, ZoneDataType::equalizer)();
             startDetached(self, self->_updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
             if (const auto device = self->_getDeviceInProject({}, mac))
                 self->m_currentDevice.setValue(*device);
