@@ -90,6 +90,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(seen.value(0), QStringLiteral("Cmd Timeout 0.2 - [a1b2c3][qz_vol_set]"), 5000);
     }
 
+    // A query and a setting share a key: the query's reply does not answer
+    // the setting sent after it, whose silence is reported.
+    void queryReplyDoesNotAnswerTheSettingAfterIt()
+    {
+        SocketCommandsRespository repository(kFast);
+        QStringList seen;
+        connect(&repository, &SocketCommandsRespository::errorSignalChanged, this,
+                [&] { seen.append(repository.errorSignal()); });
+        repository.addCommand(kMac, C::qzVolGet);
+        repository.addCommand(kMac, C::qzVolSet);
+        repository.addResponse(kMac, C::qzVolSet);
+        QVERIFY(repository.hasUnanswered());
+        QTRY_COMPARE_WITH_TIMEOUT(seen.value(0), QStringLiteral("Cmd Timeout 0.2 - [a1b2c3][qz_vol_set]"), 5000);
+        QVERIFY(!repository.hasUnanswered());
+    }
+
     void shutdownSilencesPendingCommands()
     {
         SocketCommandsRespository repository(kFast);

@@ -44,12 +44,18 @@ void SocketCommandsRespository::addCommand(const QString &macAddress, OrvanaComm
     // device announced earlier must not count, or a command the device never
     // answers would go unreported.
     m_answered.removeAll(key);
+    ++m_outstanding[key];
     _build({macAddress, command, timer});
 }
 
 void SocketCommandsRespository::addResponse(const QString &macAddress, OrvanaCommands command)
 {
     const QString key = _toKey(macAddress, command);
+    const auto outstanding = m_outstanding.find(key);
+    if (outstanding != m_outstanding.end() && --*outstanding > 0)
+        return;
+    if (outstanding != m_outstanding.end())
+        m_outstanding.erase(outstanding);
     if (m_answered.contains(key)) {
         m_answered.removeAll(key);
         _delete(key);
@@ -58,14 +64,24 @@ void SocketCommandsRespository::addResponse(const QString &macAddress, OrvanaCom
     }
 }
 
+bool SocketCommandsRespository::hasUnanswered() const
+{
+    for (auto it = m_outstanding.cbegin(); it != m_outstanding.cend(); ++it)
+        if (it.value() > 0 && m_timers.contains(it.key()))
+            return true;
+    return false;
+}
+
 void SocketCommandsRespository::_onTimeout(const QString &key, std::chrono::milliseconds waited)
 {
     const CommandTimerCallback callback = m_timers.value(key);
     _delete(key);
-    if (m_answered.contains(key)) {
+    const int unanswered = m_outstanding.take(key);
+    if (m_answered.contains(key) && unanswered == 0) {
         m_answered.removeAll(key);
         return;
     }
+    m_answered.removeAll(key);
     m_errorSignal.setValue(QStringLiteral("Cmd Timeout ") + secondsText(waited) + QStringLiteral(" - [")
                            + callback.macAddress + QStringLiteral("][")
                            + OrvanaCommandsExt::wireText(callback.command) + u']');

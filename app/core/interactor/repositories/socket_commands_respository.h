@@ -51,6 +51,8 @@ public:
     const CommandTimeouts &timeouts() const { return m_timeouts; }
     QStringList pendingKeys() const { return m_timers.keys(); }
     const QStringList &answeredKeys() const { return m_answered; }
+    // Whether a command still waits for a reply of its own.
+    bool hasUnanswered() const;
 
     // Stops every timer and forgets every listener: the connection is gone and
     // its reports would reach nobody.
@@ -69,6 +71,9 @@ private:
     CommandTimeouts m_timeouts;
     QHash<QString, CommandTimerCallback> m_timers;
     QStringList m_answered;
+    // Per key, commands sent and not yet answered: a query and a setting share
+    // a key, and the query's reply must not count for the setting sent after it.
+    QHash<QString, int> m_outstanding;
     QTimer m_resetTimer;
 };
 

@@ -116,12 +116,8 @@ bool HomePageController::isSettling() const
     if (!m_unsettled.isEmpty())
         return true;
     for (const SocketConnection &connection : m_connections.table().values()) {
-        if (!connection.repository)
-            continue;
-        const QStringList answered = connection.repository->answeredKeys();
-        for (const QString &key : connection.repository->pendingKeys())
-            if (!answered.contains(key))
-                return true;
+        if (connection.repository && connection.repository->hasUnanswered())
+            return true;
     }
     return false;
 }
