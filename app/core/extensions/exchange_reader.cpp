@@ -44,8 +44,7 @@ void ExchangeReader::drain()
     const QByteArray bytes = m_socket->readAll();
     if (bytes.isEmpty())
         return;
-    QString chunk = QString::fromLatin1(bytes);
-    chunk.remove(u'\r');
+    const QString chunk = ChunkAssembler::chunkText(bytes);
     qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
     if (m_partial.size() + chunk.size() > m_maxBuffered) {
         m_failure = QStringLiteral("Resposta excede o limite de %1 caracteres [%2]")

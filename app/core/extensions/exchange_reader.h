@@ -8,6 +8,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "core/extensions/chunk_assembler.h"
+
 #include <chrono>
 #include <functional>
 
@@ -25,9 +27,8 @@ public:
     using Matcher = std::function<bool(const QString &line)>;
     using Pushed = std::function<void(const QString &line)>;
 
-    // A device that never ends its line must not grow the buffer without
-    // bound; far above any real reply.
-    static constexpr qsizetype kMaxBuffered = 1024 * 1024;
+    // The same bound as the home page's listener.
+    static constexpr qsizetype kMaxBuffered = ChunkAssembler::kMaxBuffered;
 
     // A child of `socket`: it ends with the connection.
     ExchangeReader(QTcpSocket *socket, Pushed pushed, qsizetype maxBuffered = kMaxBuffered);

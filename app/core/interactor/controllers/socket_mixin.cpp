@@ -1,6 +1,5 @@
 #include "core/interactor/controllers/socket_mixin.h"
 
-#include "core/extensions/chunk_assembler.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 #include "core/utils/qz_reply_parser.h"

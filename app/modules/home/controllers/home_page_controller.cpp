@@ -329,11 +329,7 @@ void HomePageController::setCurrentZone(const ZoneModel &zone)
         // The project's own record of the zone: a row may hold a copy taken
         // before the device's latest changes, and an edit starting from it
         // would store those old values again.
-        ZoneModel current = zone;
-        if (const auto device = _getDeviceInProject({}, zone.deviceMacAddress()))
-            for (const ZoneModel &stored : device->zones())
-                if (stored.id() == zone.id())
-                    current = stored;
+        const ZoneModel current = _storedZone(zone);
         m_currentZone.setValue(current);
         m_currentEqualizer.setValue(current.equalizer());
         _setCurrentDeviceByMacAdress(current.deviceMacAddress());

@@ -238,6 +238,9 @@ private:
     // Puts back one value of the zone (the one a failed command changed) as
     // `zone` had it, leaving its other values as they are now.
     std::function<void()> _restoreZone(const ZoneModel &zone, ZoneDataType field);
+    // The project's own record of `zone` (by device and identifier), or
+    // `zone` itself when the project has none.
+    ZoneModel _storedZone(const ZoneModel &zone) const;
     // What a zone command that could not be written sets off: the error shown,
     // the devices probed, a broken connection reopened.
     QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure);

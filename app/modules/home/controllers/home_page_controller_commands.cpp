@@ -51,6 +51,15 @@ QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAd
     co_await std::move(reconnect);
 }
 
+ZoneModel HomePageController::_storedZone(const ZoneModel &zone) const
+{
+    if (const auto device = _getDeviceInProject({}, zone.deviceMacAddress()))
+        for (const ZoneModel &stored : device->zones())
+            if (stored.id() == zone.id())
+                return stored;
+    return zone;
+}
+
 std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone, ZoneDataType field)
 {
     QPointer<HomePageController> self(this);
@@ -60,10 +69,7 @@ std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone, Zo
         const std::optional<DeviceModel> device = self->_getDeviceInProject({}, zone.deviceMacAddress());
         if (!device)
             return;
-        ZoneModel current = zone;
-        for (const ZoneModel &stored : device->zones())
-            if (stored.id() == zone.id())
-                current = stored;
+        const ZoneModel current = self->_storedZone(zone);
         ZoneModel::With back;
         switch (field) {
         case ZoneDataType::power:
