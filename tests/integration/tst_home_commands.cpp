@@ -140,6 +140,25 @@ private slots:
 
     // A command given while the connections are still being opened waits for
     // them (within the connect bound) instead of failing.
+    // An error on another device's connection makes that device current; an
+    // edit of the zone shown still lands in its own device's record (zone ids
+    // repeat across devices), and the other device's zone is left alone.
+    void editGoesToTheZonesOwnDevice()
+    {
+        QVERIFY(f->start(kBase));
+        openWithCurrent(1, QStringLiteral("Z1"));
+        const ZoneModel other = *f->liveZone(0, QStringLiteral("Z1"));
+        QVERIFY(f->devices[0].sim->dropConnections() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(c().currentDevice().serialNumber(), f->project.devices().at(0).serialNumber(),
+                                  kWait);
+        c().setBalance(66);
+        QCOMPARE(f->liveZone(1, QStringLiteral("Z1"))->balance(), 66);
+        QCOMPARE(f->liveZone(0, QStringLiteral("Z1"))->balance(), other.balance());
+        QTRY_COMPARE_WITH_TIMEOUT(withWord(received(1), "qz_bal_set").size(), 1, kWait);
+        QCOMPARE(HomeFixture::zoneOf(f->storedProject(), 1, QStringLiteral("Z1"))->balance(), 66);
+        QCOMPARE(HomeFixture::zoneOf(f->storedProject(), 0, QStringLiteral("Z1"))->balance(), other.balance());
+    }
+
     void commandWhileConnectionsOpenWaits()
     {
         QVERIFY(f->start(kBase));

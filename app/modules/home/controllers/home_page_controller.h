@@ -222,7 +222,7 @@ private:
 
     // Applies what a device sent; throws for a line it cannot apply.
     void _handleAsyncResponse(const QString &text);
-    void _updateZonesInProject(const QList<ZoneModel> &zones, std::optional<DeviceModel> device = std::nullopt);
+    void _updateZonesInProject(const QList<ZoneModel> &zones);
     void _updateCurrentZone(const ZoneModel &zone);
     void _updateDeviceInProject(const DeviceModel &device);
     void _handleSocketError(const QString &message, const QString &ip);

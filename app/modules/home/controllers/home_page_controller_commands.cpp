@@ -66,9 +66,6 @@ std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone, Zo
     return [self, zone, field] {
         if (!self)
             return;
-        const std::optional<DeviceModel> device = self->_getDeviceInProject({}, zone.deviceMacAddress());
-        if (!device)
-            return;
         const ZoneModel current = self->_storedZone(zone);
         ZoneModel::With back;
         switch (field) {
@@ -88,7 +85,7 @@ std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone, Zo
             back.equalizer = zone.equalizer();
             break;
         }
-        self->_updateZonesInProject({current.copyWith(back)}, device);
+        self->_updateZonesInProject({current.copyWith(back)});
     };
 }
 

@@ -50,12 +50,20 @@ void HomePageController::_handleAsyncResponse(const QString &text)
     storeProject(merge.project, StoreKind::Reported);
 }
 
-void HomePageController::_updateZonesInProject(const QList<ZoneModel> &zones, std::optional<DeviceModel> device)
+void HomePageController::_updateZonesInProject(const QList<ZoneModel> &zones)
 {
-    const DeviceModel updated = withListedZones(device.value_or(m_currentDevice.value()), zones);
+    if (zones.isEmpty())
+        return;
+    // The zones go into the record of the device they belong to: the current
+    // device may be another one by now (an error on another connection makes
+    // that device current), and zone ids repeat across devices.
+    const std::optional<DeviceModel> owner = _getDeviceInProject({}, zones.first().deviceMacAddress());
+    if (!owner)
+        return;
+    const DeviceModel updated = withListedZones(*owner, zones);
     for (const ZoneModel &zone : zones)
         _updateCurrentZone(zone);
-    if (!zones.isEmpty() && m_currentDevice.value().serialNumber() == zones.first().deviceSerial())
+    if (m_currentDevice.value().serialNumber() == updated.serialNumber())
         m_currentDevice.setValue(updated);
     _updateDeviceInProject(updated);
 }
