@@ -7,6 +7,7 @@
 #include "modules/controls/exchange/shared_project_box.h"
 #include "modules/shared/controllers/import_data_page_controller.h"
 #include "integration/share_fixture.h"
+#include "support/trickle_server.h"
 
 using namespace velanto;
 using velanto::sharesrv::Fault;
@@ -23,10 +24,18 @@ class tst_import_project : public QObject {
     const ProjectModel shared = test::sampleProject("abc", "Casa");
     static inline const QString kCode = QStringLiteral("QZ-90015098");
 
-    std::unique_ptr<ImportDataPageController> importer()
+    std::unique_ptr<ImportDataPageController> importer(QUrl filesUrl = {},
+                                                       HttpClient http = HttpClient(std::chrono::milliseconds(500)))
     {
-        return std::make_unique<ImportDataPageController>(fx->settings.get(), &fx->boxes, fx->server.filesUrl(),
-                                                          HttpClient(std::chrono::milliseconds(500)));
+        return std::make_unique<ImportDataPageController>(fx->settings.get(), &fx->boxes,
+                                                          filesUrl.isEmpty() ? fx->server.filesUrl() : filesUrl, http);
+    }
+    // The receiver with a project of its own.
+    void useReceiver()
+    {
+        fx->use(fx->receiver);
+        test::awaitTask(fx->settings->saveProjects({test::sampleProject("P1", "Loja")}));
+        test::awaitTask(fx->settings->setLastProjectId("P1"));
     }
     // The sender shares `shared`; the receiver's store is then in use.
     void shareFromSender()
@@ -156,6 +165,51 @@ private slots:
         fx->server.setDownloadFault(Fault{Fault::Kind(fault), 3000});
         auto controller = importer();
         expectFailure(*controller, controller->handleBarCode(code), message, fx->storeText());
+    }
+
+    // A storage that never finishes answering: the usual time-out only
+    // measures silence, the deadline ends the import all the same.
+    void endlessAnswerEndsAtTheDeadline_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("silent") << int(test::TrickleServer::Mode::Silent);
+        QTest::newRow("one byte at a time") << int(test::TrickleServer::Mode::Trickle);
+    }
+    void endlessAnswerEndsAtTheDeadline()
+    {
+        QFETCH(int, mode);
+        test::TrickleServer server{test::TrickleServer::Mode(mode)};
+        useReceiver();
+        auto controller = importer(server.url("/files/"), HttpClient(HttpClient::kTransferTimeout,
+                                                                     HttpClient::kMaxBodyBytes,
+                                                                     std::chrono::milliseconds(800)));
+        expectFailure(*controller, controller->handleBarCode(kCode), "O servidor não respondeu a tempo",
+                      fx->storeText());
+    }
+
+    // "Cancelar" on the barrier: the download ends at once, nothing is
+    // stored, and the page is idle (no failure shown) and can import again.
+    void cancelEndsTheImport()
+    {
+        test::TrickleServer server(test::TrickleServer::Mode::Trickle);
+        useReceiver();
+        const QString before = fx->storeText();
+        auto controller = importer(server.url("/files/"), HttpClient());
+        QCoro::Task<void> importing = controller->handleBarCode(kCode);
+        QTRY_COMPARE(server.connections, 1);
+        QVERIFY(controller->state().isCancellable());
+        controller->state().cancel();
+        test::awaitTask(std::move(importing), 10000);
+        QCOMPARE(controller->state().kind(), PageState::Kind::InitialState);
+        QCOMPARE(fx->storeText(), before);
+        QVERIFY(fx->storeWorks());
+        QVERIFY(!QFile::exists(SharedProjectBox::filePath()));
+
+        QCoro::Task<void> again = controller->handleBarCode(kCode);
+        QTRY_COMPARE(server.connections, 2);
+        controller->state().cancel();
+        test::awaitTask(std::move(again), 10000);
+        QCOMPARE(controller->state().kind(), PageState::Kind::InitialState);
     }
 
     void scannedTextStaysInOnePathSegment_data()

@@ -5,6 +5,7 @@
 #include "modules/controls/controllers/options_bottom_sheet_controller.h"
 #include "modules/controls/exchange/shared_project_box.h"
 #include "integration/share_fixture.h"
+#include "support/trickle_server.h"
 
 using namespace velanto;
 using velanto::sharesrv::Fault;
@@ -20,12 +21,13 @@ class tst_share_project : public QObject {
     BaseController host; // the page that hosts the options drawer
 
     // A short transfer time-out, so that a late answer is a failure.
-    std::unique_ptr<OptionsBottomSheetController> options(QUrl uploadUrl = {})
+    std::unique_ptr<OptionsBottomSheetController> options(QUrl uploadUrl = {},
+                                                          HttpClient http = HttpClient(std::chrono::milliseconds(500)))
     {
         DeploymentSettings deployment = DeploymentSettings::defaults();
         deployment.uploadUrl = uploadUrl.isEmpty() ? fx->server.uploadUrl() : uploadUrl;
         return std::make_unique<OptionsBottomSheetController>(fx->settings.get(), &fx->boxes, &router, deployment,
-                                                              HttpClient(std::chrono::milliseconds(500)));
+                                                              http);
     }
     QString share(OptionsBottomSheetController &controller)
     {
@@ -118,6 +120,48 @@ private slots:
         QCOMPARE(QFile::exists(SharedProjectBox::filePath()), fileRemains);
         QCOMPARE(fx->storeText(), before);
         QVERIFY(fx->storeWorks());
+    }
+
+    // A server that never finishes answering: the usual time-out only
+    // measures silence, the deadline ends the share all the same.
+    void endlessAnswerEndsAtTheDeadline_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("silent") << int(test::TrickleServer::Mode::Silent);
+        QTest::newRow("one byte at a time") << int(test::TrickleServer::Mode::Trickle);
+    }
+    void endlessAnswerEndsAtTheDeadline()
+    {
+        QFETCH(int, mode);
+        test::TrickleServer server{test::TrickleServer::Mode(mode)};
+        const QString before = fx->storeText();
+        auto controller = options(server.url("/orvanaprofile/upload"),
+                                  HttpClient(HttpClient::kTransferTimeout, HttpClient::kMaxBodyBytes,
+                                             std::chrono::milliseconds(800)));
+        QCOMPARE(share(*controller), QString());
+        QCOMPARE(host.state().message(), QStringLiteral("O servidor não respondeu a tempo"));
+        QCOMPARE(fx->storeText(), before);
+        QVERIFY(fx->storeWorks());
+    }
+
+    // "Cancelar" on the barrier: the share ends at once, as if never asked
+    // for; the screen is idle, not in error, and nothing is left behind.
+    void cancelEndsTheShare()
+    {
+        test::TrickleServer server(test::TrickleServer::Mode::Trickle);
+        const QString before = fx->storeText();
+        auto controller = options(server.url("/orvanaprofile/upload"), HttpClient());
+        QCoro::Task<QString> sharing = controller->onShareProject(&host);
+        QTRY_COMPARE(server.connections, 1);
+        QVERIFY(host.state().isCancellable());
+        host.state().cancel();
+        QCOMPARE(test::awaitTask(std::move(sharing), 10000), QString());
+        QCOMPARE(host.state().kind(), PageState::Kind::InitialState);
+        QVERIFY(!QFile::exists(SharedProjectBox::filePath()));
+        QCOMPARE(fx->storeText(), before);
+        QVERIFY(fx->storeWorks());
+        // Not a wait that can be ended any more.
+        QVERIFY(!host.state().isCancellable());
     }
 
     void plainHttpOutsideLoopbackIsRefused()

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTcpSocket>
 
 #include "share_server.h"
 
@@ -67,6 +68,7 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("status");
         QTest::newRow("lower-case code") << body("QZ-1a2b3c4d", "x") << 400;
+        QTest::newRow("code and a line feed") << body("QZ-1A2B3C4D\n", "x") << 400;
         QTest::newRow("short code") << body("QZ-1A2B3C4", "x") << 400;
         QTest::newRow("path in the name") << body("../QZ-1A2B", "x") << 400;
         QTest::newRow("not Base64") << QByteArray(R"({"content":"***","filename":"QZ-1A2B3C4D"})") << 400;
@@ -82,6 +84,68 @@ private slots:
         QVERIFY(server.listenOn(QHostAddress::LocalHost, 0));
         QCOMPARE(upload(server.uploadUrl(), json).status, status);
         QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // Requests sized from their head: refused before their body is taken,
+    // and the server goes on serving.
+    void requestSize_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("status");
+        const QByteArray json = body("QZ-1A2B3C4D", "x");
+        const QByteArray head = "POST /orvanaprofile/upload HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: application/json\r\n";
+        QTest::newRow("declared 400 MB, body never sent")
+            << head + "Content-Length: 400000000\r\n\r\n" + QByteArray(4096, 'x') << 413;
+        QTest::newRow("longer than declared")
+            << head + "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json + "trailing bytes" << 400;
+        QTest::newRow("chunked")
+            << head + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(json.size(), 16) + "\r\n" + json
+                   + "\r\n0\r\n\r\n"
+            << 411;
+        QTest::newRow("within the limit") << head + "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json
+                                          << 200;
+    }
+    void requestSize()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        ShareServer server(dir.path());
+        QVERIFY(server.listenOn(QHostAddress::LocalHost, 0));
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.baseUrl().port());
+        QVERIFY(client.waitForConnected(5000));
+        client.write(request);
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += client.readAll()).contains("\r\n\r\n"), 10000);
+        QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), answer.constData());
+        QCOMPARE(QDir(dir.path()).isEmpty(), status != 200);
+
+        // Still serving.
+        QCOMPARE(upload(server.uploadUrl(), body("QZ-00000000", "y")).status, 200);
+    }
+
+    void historyKeepsTheLatestRequests()
+    {
+        QTemporaryDir dir;
+        ShareServer server(dir.path());
+        QVERIFY(server.listenOn(QHostAddress::LocalHost, 0));
+        const int sent = int(ShareServer::kMaxRequestsKept) + 3;
+        int answered = 0;
+        for (int i = 0; i < sent; ++i) {
+            QNetworkReply *reply = net.get(QNetworkRequest(QUrl(server.filesUrl().toString() + "QZ-" + QString::number(i).rightJustified(8, '0'))));
+            connect(reply, &QNetworkReply::finished, reply, [&answered, reply] {
+                ++answered;
+                reply->deleteLater();
+            });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(answered == sent, 60000);
+        const QList<velanto::sharesrv::SeenRequest> seen = server.requests();
+        QCOMPARE(seen.size(), ShareServer::kMaxRequestsKept);
+        QCOMPARE(seen.last().serial, quint64(sent));
+        QCOMPARE(seen.first().serial, quint64(sent) - quint64(ShareServer::kMaxRequestsKept) + 1);
     }
 
     void faults_data()
@@ -116,6 +180,35 @@ private slots:
         ShareServer server(dir.path());
         QCOMPARE(server.listenOn(QHostAddress("192.0.2.1"), 0), quint16(0));
         QCOMPARE(server.control("fault sideways 500").startsWith("unknown"), true);
+    }
+
+    // An unusable storage folder is told at start, not at the first upload.
+    void unusableStorageIsRefusedAtStart_data()
+    {
+        QTest::addColumn<QString>("storage"); // under a temporary folder holding a file "file"
+        QTest::newRow("a file") << "file";
+        QTest::newRow("under a file") << "file/shared";
+    }
+    void unusableStorageIsRefusedAtStart()
+    {
+        QFETCH(QString, storage);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QProcess program;
+        program.setProgram(QCoreApplication::applicationDirPath() + "/../bin/sharesrv");
+        program.setArguments({"--listen", "127.0.0.1:0", "--storage", dir.filePath(storage)});
+        program.start();
+        QVERIFY(program.waitForStarted());
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished();
+            QFAIL("sharesrv started serving");
+        }
+        QVERIFY(program.exitCode() != 0);
+        const QByteArray error = program.readAllStandardError();
+        QVERIFY2(error.contains("--storage") && error.contains(dir.filePath(storage).toUtf8()), error.constData());
     }
 
     void programServesAndTakesControlInput()

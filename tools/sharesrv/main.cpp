@@ -79,6 +79,8 @@ int main(int argc, char *argv[])
     if (!address.isLoopback())
         return fail(QStringLiteral("%1 is not a loopback address; sharesrv serves this machine only").arg(host));
 
+    if (const QString problem = ShareServer::prepareStorage(storage); !problem.isEmpty())
+        return fail(QStringLiteral("--storage: %1").arg(problem));
     ShareServer server(storage);
     if (server.listenOn(address, quint16(port)) == 0)
         return fail(QStringLiteral("cannot listen on %1").arg(listen));

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Velanto
 
-// Wraps a page's content: covers it while its controller is loading, shows
-// its errors as toasts, and when errors repeat on a device's page keeps the
+// Wraps a page's content: covers it while its controller is loading (with
+// "Cancelar" when the wait can be ended), shows its errors as toasts, and when errors repeat on a device's page keeps the
 // page covered until the device answers again.
 Item {
     id: overlay
@@ -52,6 +52,20 @@ Item {
             anchors.fill: spinner
             onClicked: overlay.tapWhileLoading()
             onDoubleClicked: {}
+        }
+
+        // A wait the user may end (a transfer): the page comes back as it was.
+        AppButton {
+            objectName: "cancelButton"
+            visible: overlay.controller !== null && overlay.controller.state.isCancellable
+            anchors.top: spinner.bottom
+            anchors.topMargin: 24
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 160
+            type: ButtonType.Secondary
+            label: "Cancelar"
+            Accessible.name: "Cancelar"
+            onClicked: overlay.controller.state.cancel()
         }
     }
 

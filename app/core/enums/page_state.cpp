@@ -2,6 +2,8 @@
 
 #include "core/models/record_identity.h"
 
+#include <utility>
+
 namespace velanto {
 
 PageState::PageState() : PageState(Kind::InitialState, nullptr) {}
@@ -14,9 +16,25 @@ PageState::PageState(Kind kind, std::exception_ptr failure)
 
 PageState PageState::initial() { return PageState(Kind::InitialState, nullptr); }
 PageState PageState::loading() { return PageState(Kind::LoadingState, nullptr); }
+PageState PageState::loading(std::function<void()> cancel)
+{
+    PageState state(Kind::LoadingState, nullptr);
+    if (cancel)
+        state.m_cancel = std::make_shared<std::function<void()>>(std::move(cancel));
+    return state;
+}
 PageState PageState::success() { return PageState(Kind::SuccessState, nullptr); }
 PageState PageState::error(std::exception_ptr failure) { return PageState(Kind::ErrorState, std::move(failure)); }
 PageState PageState::error(const AppException &failure) { return error(std::make_exception_ptr(failure)); }
+
+void PageState::cancel() const
+{
+    if (!m_cancel || !*m_cancel)
+        return;
+    // Taken out first: the call may end the wait, and with it this state.
+    const std::function<void()> cancel = std::exchange(*m_cancel, nullptr);
+    cancel();
+}
 
 QString PageState::message() const
 {

@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "core/utils/app_exception.h"
@@ -24,6 +25,8 @@ class PageState {
     // The failure's message without "Exception: ", as toasts show it.
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString text READ toString CONSTANT)
+    // A wait the user may end (a transfer): the loading barrier offers to.
+    Q_PROPERTY(bool isCancellable READ isCancellable CONSTANT)
 public:
     enum class Kind { InitialState, LoadingState, SuccessState, ErrorState };
     Q_ENUM(Kind)
@@ -32,6 +35,10 @@ public:
 
     static PageState initial();
     static PageState loading();
+    // Loading, and `cancel` ends the wait. It runs at most once, from
+    // whichever copy is cancelled first, so it must do nothing once the wait
+    // is over.
+    static PageState loading(std::function<void()> cancel);
     static PageState success();
     static PageState error(std::exception_ptr failure);
     static PageState error(const AppException &failure);
@@ -40,6 +47,9 @@ public:
     bool isError() const { return m_kind == Kind::ErrorState; }
     bool isLoading() const { return m_kind == Kind::LoadingState; }
     bool isSuccess() const { return m_kind == Kind::SuccessState; }
+    bool isCancellable() const { return m_cancel != nullptr; }
+    // Ends the wait this state stands for; nothing when it cannot be ended.
+    Q_INVOKABLE void cancel() const;
     std::exception_ptr exception() const { return m_exception; }
     // The failure's own text ("Exception: x"); empty for the other kinds.
     QString exceptionText() const { return m_exceptionText; }
@@ -57,6 +67,8 @@ private:
     std::exception_ptr m_exception;
     QString m_exceptionText;
     quint64 m_serial;
+    // Shared by the copies: the first call takes it.
+    std::shared_ptr<std::function<void()>> m_cancel;
 };
 
 } // namespace velanto

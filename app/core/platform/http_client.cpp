@@ -4,11 +4,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "core/platform/deployment_settings.h"
 #include "core/utils/app_exception.h"
@@ -26,14 +28,23 @@ struct LaterDeleter {
 
 } // namespace
 
-QCoro::Task<HttpResponse> HttpClient::get(const QUrl &url) const
+void HttpCancel::cancel() const
 {
-    return send(url, QByteArrayLiteral("GET"), {});
+    if (m_state->cancelled)
+        return;
+    m_state->cancelled = true;
+    if (const std::function<void()> abort = std::exchange(m_state->abort, nullptr))
+        abort();
 }
 
-QCoro::Task<HttpResponse> HttpClient::postJson(const QUrl &url, const QByteArray &json) const
+QCoro::Task<HttpResponse> HttpClient::get(const QUrl &url, HttpCancel cancel) const
 {
-    return send(url, QByteArrayLiteral("POST"), json);
+    return send(url, QByteArrayLiteral("GET"), {}, std::move(cancel));
+}
+
+QCoro::Task<HttpResponse> HttpClient::postJson(const QUrl &url, const QByteArray &json, HttpCancel cancel) const
+{
+    return send(url, QByteArrayLiteral("POST"), json, std::move(cancel));
 }
 
 QUrl HttpClient::withPathSegment(const QUrl &base, const QString &segment)
@@ -49,8 +60,10 @@ QUrl HttpClient::withPathSegment(const QUrl &base, const QString &segment)
     return QUrl::fromEncoded(full + segment.toUtf8().toPercentEncoding(), QUrl::StrictMode);
 }
 
-QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArray body) const
+QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArray body, HttpCancel cancel) const
 {
+    if (cancel.isCancelled())
+        throw TransferCancelled();
     if (!isAllowedServiceUrl(url)) {
         qCCritical(lcApp).noquote() << "Refused the share service URL" << url.toString(QUrl::RemoveUserInfo)
                                     << "(only HTTPS, or plain HTTP on a loopback address)";
@@ -87,8 +100,40 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArr
                      [refuseOversize](qint64 received, qint64 total) { refuseOversize(std::max(received, total)); });
     QObject::connect(watched, &QNetworkReply::readyRead, watched,
                      [watched, refuseOversize] { refuseOversize(watched->bytesAvailable()); });
-    co_await reply.get();
 
+    // The transfer time-out measures silence only: a server that sends a
+    // byte now and then would keep the user waiting for ever without this.
+    bool pastDeadline = false;
+    auto *deadline = new QTimer(manager.get());
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, watched, [watched, &pastDeadline] {
+        pastDeadline = true;
+        watched->abort();
+    });
+    deadline->start(m_deadline);
+
+    // Queued: whoever cancels (a button's handler) is not re-entered by the
+    // end of the request.
+    const std::shared_ptr<HttpCancel::State> cancelState = cancel.m_state;
+    cancelState->abort = [guarded = QPointer<QNetworkReply>(watched)] {
+        if (guarded)
+            QMetaObject::invokeMethod(guarded, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    co_await reply.get();
+    cancelState->abort = nullptr;
+    deadline->stop();
+
+    // Asked for, even when the answer came before the request could be ended.
+    if (cancelState->cancelled) {
+        // The host only: a download's path is the share code.
+        qCInfo(lcApp).noquote() << method << "to" << url.host() << "cancelled";
+        throw TransferCancelled();
+    }
+    if (pastDeadline) {
+        qCWarning(lcApp).noquote() << method << "to" << url.host() << "failed: no answer within"
+                                   << m_deadline.count() << "ms";
+        throw AppException(QStringLiteral("O servidor não respondeu a tempo"));
+    }
     if (tooLarge)
         throw AppException(QStringLiteral("O servidor enviou um arquivo grande demais"));
     // Errors below 200 are the transport's and the proxy's (refused, closed

@@ -5,6 +5,7 @@
 
 #include "core/platform/http_client.h"
 #include "support/await_task.h"
+#include "support/trickle_server.h"
 
 using namespace velanto;
 
@@ -85,6 +86,36 @@ private slots:
         CannedServer silent("");
         const HttpClient client(std::chrono::milliseconds(300));
         QCOMPARE(failureOf(client.get(silent.url())), QStringLiteral("Exception: O servidor não respondeu a tempo"));
+    }
+
+    // The transfer time-out alone would wait for ever on a server that sends
+    // a byte now and then; the deadline ends both.
+    void deadlineEndsAnEndlessAnswer_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("silent") << int(test::TrickleServer::Mode::Silent);
+        QTest::newRow("one byte at a time") << int(test::TrickleServer::Mode::Trickle);
+    }
+    void deadlineEndsAnEndlessAnswer()
+    {
+        QFETCH(int, mode);
+        test::TrickleServer server{test::TrickleServer::Mode(mode)};
+        const HttpClient client(HttpClient::kTransferTimeout, HttpClient::kMaxBodyBytes, std::chrono::milliseconds(800));
+        QCOMPARE(failureOf(client.get(server.url("/f"))), QStringLiteral("Exception: O servidor não respondeu a tempo"));
+    }
+
+    void cancelEndsTheTransfer()
+    {
+        test::TrickleServer server(test::TrickleServer::Mode::Trickle);
+        const HttpCancel cancel;
+        QCoro::Task<HttpResponse> transfer = HttpClient().get(server.url("/f"), cancel);
+        QTRY_COMPARE(server.connections, 1);
+        cancel.cancel();
+        // Well before either time-out could end it.
+        QVERIFY_THROWS_EXCEPTION(TransferCancelled, test::awaitTask(std::move(transfer), 10000));
+        // A request made with a switch already off is never sent.
+        QVERIFY_THROWS_EXCEPTION(TransferCancelled, test::awaitTask(HttpClient().get(server.url("/g"), cancel)));
+        QCOMPARE(server.connections, 1);
     }
 
     void refusedUrlSendsNothing()

@@ -122,9 +122,11 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
         if (pageState)
             pageState->_update(state);
     };
-    report(PageState::loading());
+    const HttpCancel cancel;
+    report(PageState::loading([cancel] { cancel.cancel(); }));
 
     std::exception_ptr failure;
+    bool cancelled = false;
     try {
         const QList<ProjectModel> projects = settings->projects();
         if (projects.isEmpty()) {
@@ -139,7 +141,7 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
 
         QByteArray file = co_await SharedProjectBox::write(*boxes, *current);
         const QString code = StringExt::toProjectId(lastProjectId);
-        HttpResponse response = co_await http.postJson(uploadUrl, uploadBody(file, code));
+        HttpResponse response = co_await http.postJson(uploadUrl, uploadBody(file, code), cancel);
         // An answer came: the file has done its work, whatever the answer says.
         if (!SharedProjectBox::remove())
             qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath();
@@ -153,8 +155,18 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
         qCDebug(lcController).noquote() << "RESPONSE --> " + *fileUrl;
         report(PageState::initial());
         co_return code;
+    } catch (const TransferCancelled &) {
+        cancelled = true;
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (cancelled) {
+        // The user's choice, not a failure: the screen is idle again and no
+        // file of a share that never happened stays behind.
+        if (!SharedProjectBox::remove())
+            qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath();
+        report(PageState::initial());
+        co_return QString();
     }
     qCCritical(lcController).noquote() << "Share failed -->" << failureText(failure);
     report(PageState::error(failure));

@@ -81,7 +81,10 @@ void ImportDataPageController::dispose()
 
 QCoro::Task<HttpResponse> ImportDataPageController::_download(QString code)
 {
-    HttpResponse response = co_await m_http.get(HttpClient::withPathSegment(m_shareBaseUrl, code));
+    // The barrier over the page offers to end the download.
+    const HttpCancel cancel;
+    _update(PageState::loading([cancel] { cancel.cancel(); }));
+    HttpResponse response = co_await m_http.get(HttpClient::withPathSegment(m_shareBaseUrl, code), cancel);
     // Statuses from 500 on are failures of the request itself.
     if (response.status >= 500)
         throw AppException(QStringLiteral("O servidor respondeu com o status %1").arg(response.status));
@@ -141,6 +144,12 @@ QCoro::Task<void> ImportDataPageController::_import(QString code)
             m_importing = false;
             _update(PageState::success());
         }
+        co_return;
+    } catch (const TransferCancelled &) {
+        // Asked for while downloading, before anything was written: the page
+        // is idle again (run saw to it) and has no failure to show.
+        if (self)
+            m_importing = false;
         co_return;
     } catch (...) {
         failure = std::current_exception();
