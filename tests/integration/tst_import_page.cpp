@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -116,6 +118,29 @@ private slots:
         QMetaObject::invokeMethod(field, "textEdited");
         QCOMPARE(field->property("text").toString(), QStringLiteral("90015098"));
         QVERIFY(item("importButton")->isEnabled());
+    }
+
+    // While the file downloads, the barrier offers "Cancelar", by keyboard
+    // too: the page is back as it was, with no failure shown.
+    void cancelOnTheBarrier()
+    {
+        fx->server.setDownloadFault({sharesrv::Fault::Kind::Delay, 20000});
+        typeText(view.get(), "90015098");
+        click(item("importButton"));
+        QQuickItem *cancel = item("cancelButton");
+        QVERIFY(cancel);
+        QTRY_VERIFY(cancel->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name), QStringLiteral("Cancelar"));
+        cancel->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(cancel->hasActiveFocus());
+        QTest::keyClick(view.get(), Qt::Key_Space);
+
+        QTRY_VERIFY(!item("barrier")->isVisible());
+        for (const ToastEntry &toast : app.toasts()->entries())
+            QVERIFY2(toast.kind() != int(Toasts::Kind::Error), qPrintable(toast.title()));
+        QVERIFY(settings->projects().isEmpty());
+        QVERIFY(item("importButton")->isEnabled());
+        fx->server.setDownloadFault({});
     }
 
     void importsAndLeaves()

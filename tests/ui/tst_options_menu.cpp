@@ -320,6 +320,27 @@ private slots:
         QCOMPARE(server->requests().size(), 1);
     }
 
+    // A share service that keeps the upload waiting: "Cancelar" in the drawer
+    // ends the share, the drawer closes, and no dialog or failure is shown.
+    void cancelShareFromTheDrawer()
+    {
+        server->setUploadFault({sharesrv::Fault::Kind::Delay, 20000});
+        show();
+        openMenu();
+        click(waitFor("shareOption"));
+        QQuickItem *cancel = waitFor("cancelShareButton");
+        QVERIFY(cancel);
+        QCOMPARE(accessibleName(cancel), QStringLiteral("Cancelar"));
+        QTRY_VERIFY(item("progress")->height() >= cancel->height());
+        click(cancel);
+        QTRY_VERIFY(!menu()->property("opened").toBool());
+        QCOMPARE(host.state().kind(), PageState::Kind::InitialState);
+        QVERIFY(!item("codeText"));
+        for (const ToastEntry &toast : app.toasts()->entries())
+            QVERIFY2(toast.kind() != int(Toasts::Kind::Error), qPrintable(toast.title()));
+        server->setUploadFault({});
+    }
+
     // A local share service answers before the drawer has finished sliding in:
     // the drawer is shown all the same, and the code reaches the screen.
     void shareWhileTheDrawerOpens()

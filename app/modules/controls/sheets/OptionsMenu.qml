@@ -115,11 +115,27 @@ Drawer {
             objectName: "progress"
             clip: true
             Layout.fillWidth: true
-            Layout.preferredHeight: menu.busy ? 56 : 0
+            Layout.preferredHeight: menu.busy ? 56 + (cancelShare.visible ? cancelShare.implicitHeight : 0) : 0
             Behavior on Layout.preferredHeight { NumberAnimation { duration: 50 } }
             Spinner {
-                anchors.centerIn: parent
+                id: progressSpinner
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: parent.top
+                anchors.topMargin: 4
                 running: menu.busy
+            }
+            // The drawer covers the screen's own barrier while it shares, so
+            // it offers the same way out.
+            AppButton {
+                id: cancelShare
+                objectName: "cancelShareButton"
+                visible: menu.busy && menu.host.state.isCancellable
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                type: ButtonType.Text
+                label: "Cancelar"
+                Accessible.name: "Cancelar"
+                onClicked: menu.host.state.cancel()
             }
         }
 
