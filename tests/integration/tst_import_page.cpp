@@ -130,7 +130,8 @@ private slots:
         QQuickItem *cancel = item("cancelButton");
         QVERIFY(cancel);
         QTRY_VERIFY(cancel->isVisible());
-        QCOMPARE(QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name), QStringLiteral("Cancelar"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name),
+                 QStringLiteral("Cancelar"));
         cancel->forceActiveFocus(Qt::TabFocusReason);
         QVERIFY(cancel->hasActiveFocus());
         QTest::keyClick(view.get(), Qt::Key_Space);

@@ -27,8 +27,8 @@ class tst_import_project : public QObject {
     std::unique_ptr<ImportDataPageController> importer(QUrl filesUrl = {},
                                                        HttpClient http = HttpClient(std::chrono::milliseconds(500)))
     {
-        return std::make_unique<ImportDataPageController>(fx->settings.get(), &fx->boxes,
-                                                          filesUrl.isEmpty() ? fx->server.filesUrl() : filesUrl, http);
+        const QUrl base = filesUrl.isEmpty() ? fx->server.filesUrl() : filesUrl;
+        return std::make_unique<ImportDataPageController>(fx->settings.get(), &fx->boxes, base, http);
     }
     // The receiver with a project of its own.
     void useReceiver()

@@ -21,8 +21,8 @@ class tst_share_project : public QObject {
     BaseController host; // the page that hosts the options drawer
 
     // A short transfer time-out, so that a late answer is a failure.
-    std::unique_ptr<OptionsBottomSheetController> options(QUrl uploadUrl = {},
-                                                          HttpClient http = HttpClient(std::chrono::milliseconds(500)))
+    static HttpClient quickClient() { return HttpClient(std::chrono::milliseconds(500)); }
+    std::unique_ptr<OptionsBottomSheetController> options(QUrl uploadUrl = {}, HttpClient http = quickClient())
     {
         DeploymentSettings deployment = DeploymentSettings::defaults();
         deployment.uploadUrl = uploadUrl.isEmpty() ? fx->server.uploadUrl() : uploadUrl;

@@ -97,14 +97,13 @@ private slots:
                                 "Content-Type: application/json\r\n";
         QTest::newRow("declared 400 MB, body never sent")
             << head + "Content-Length: 400000000\r\n\r\n" + QByteArray(4096, 'x') << 413;
-        QTest::newRow("longer than declared")
-            << head + "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json + "trailing bytes" << 400;
+        const QByteArray declared = "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n";
+        QTest::newRow("longer than declared") << head + declared + json + "trailing bytes" << 400;
         QTest::newRow("chunked")
             << head + "Transfer-Encoding: chunked\r\n\r\n" + QByteArray::number(json.size(), 16) + "\r\n" + json
                    + "\r\n0\r\n\r\n"
             << 411;
-        QTest::newRow("within the limit") << head + "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json
-                                          << 200;
+        QTest::newRow("within the limit") << head + declared + json << 200;
     }
     void requestSize()
     {
@@ -135,7 +134,8 @@ private slots:
         const int sent = int(ShareServer::kMaxRequestsKept) + 3;
         int answered = 0;
         for (int i = 0; i < sent; ++i) {
-            QNetworkReply *reply = net.get(QNetworkRequest(QUrl(server.filesUrl().toString() + "QZ-" + QString::number(i).rightJustified(8, '0'))));
+            const QString code = "QZ-" + QString::number(i).rightJustified(8, '0');
+            QNetworkReply *reply = net.get(QNetworkRequest(QUrl(server.filesUrl().toString() + code)));
             connect(reply, &QNetworkReply::finished, reply, [&answered, reply] {
                 ++answered;
                 reply->deleteLater();

@@ -67,7 +67,6 @@ std::optional<Fault> parseFault(const QStringList &words)
     return std::nullopt;
 }
 
-
 // How much Qt reads ahead of us from one connection: the rest of what a
 // client sends waits in its own socket.
 constexpr qint64 kReadAhead = 64 * 1024;

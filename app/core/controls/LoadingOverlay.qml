@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Velanto
 
 // Wraps a page's content: covers it while its controller is loading (with
-// "Cancelar" when the wait can be ended), shows its errors as toasts, and when errors repeat on a device's page keeps the
-// page covered until the device answers again.
+// "Cancelar" when the wait can be ended), shows its errors as toasts, and
+// when errors repeat on a device's page keeps the page covered until the
+// device answers again.
 Item {
     id: overlay
 

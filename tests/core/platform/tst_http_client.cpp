@@ -100,8 +100,10 @@ private slots:
     {
         QFETCH(int, mode);
         test::TrickleServer server{test::TrickleServer::Mode(mode)};
-        const HttpClient client(HttpClient::kTransferTimeout, HttpClient::kMaxBodyBytes, std::chrono::milliseconds(800));
-        QCOMPARE(failureOf(client.get(server.url("/f"))), QStringLiteral("Exception: O servidor não respondeu a tempo"));
+        const HttpClient client(HttpClient::kTransferTimeout, HttpClient::kMaxBodyBytes,
+                                std::chrono::milliseconds(800));
+        QCOMPARE(failureOf(client.get(server.url("/f"))),
+                 QStringLiteral("Exception: O servidor não respondeu a tempo"));
     }
 
     void cancelEndsTheTransfer()
