@@ -5,6 +5,7 @@
 
 #include "core/platform/http_client.h"
 #include "support/await_task.h"
+#include "support/log_capture.h"
 
 using namespace velanto;
 
@@ -85,6 +86,24 @@ private slots:
         CannedServer silent("");
         const HttpClient client(std::chrono::milliseconds(300));
         QCOMPARE(failureOf(client.get(silent.url())), QStringLiteral("Exception: O servidor não respondeu a tempo"));
+    }
+
+    // The code in an import's URL is enough to download the project: a failure
+    // line keeps only its start.
+    void failureLineShortensTheShareCode()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer server;
+            QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+            closedPort = server.serverPort();
+        }
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/files/QZ-1A2B3C4D").arg(closedPort));
+        test::LogCapture log("velanto.app");
+        QVERIFY(!failureOf(HttpClient().get(url)).isEmpty());
+        const QString lines = log.messages().join(u'\n');
+        QVERIFY2(lines.contains(QStringLiteral("/files/QZ-1A\u2026 failed:")), qPrintable(lines));
+        QVERIFY2(!lines.contains(QStringLiteral("QZ-1A2B")), qPrintable(lines));
     }
 
     void refusedUrlSendsNothing()

@@ -143,9 +143,9 @@ QCoro::Task<void> ScannerPageController::_addDevice(NetworkDeviceModel device)
         co_return;
     onTapConfigDevice(added);
     m_deviceType.setValue(NetworkDeviceType::undefined);
-    QList<NetworkDeviceModel> heard = m_networkDevices.value();
+    QList<NetworkDeviceModel> heard = m_networkDevices;
     heard.removeIf([&](const NetworkDeviceModel &d) { return d.serialNumber() == added.serialNumber(); });
-    m_networkDevices.setValue(heard);
+    setNetworkDevices(heard);
 }
 
 void ScannerPageController::onTapConfigDevice(const DeviceModel &device)
