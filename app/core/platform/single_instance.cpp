@@ -59,9 +59,12 @@ QString SingleInstance::runtimeFolder()
         return QDir::cleanPath(runtime);
     const QString own = QDir::tempPath() + QStringLiteral("/velanto-runtime-") + QString::number(::geteuid());
     // Made for the user alone; one that is already there is checked before use.
-    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
-        qCWarning(lcApp).noquote() << "Cannot create the runtime folder" << own << "--"
-                                   << QString::fromLocal8Bit(std::strerror(errno));
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0) {
+        const int error = errno;
+        if (error != EEXIST)
+            qCWarning(lcApp).noquote() << "Cannot create the runtime folder" << own << "--"
+                                       << QString::fromLocal8Bit(std::strerror(error));
+    }
     return own;
 }
 
@@ -69,8 +72,10 @@ QString SingleInstance::whyNotPrivate(const QString &folder, const QString &sock
 {
     struct stat info {};
     // lstat: a link would lead wherever its maker chose.
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
-        return QStringLiteral("%1 cannot be read: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
+        const int error = errno;
+        return QStringLiteral("%1 cannot be read: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+    }
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("%1 is not a folder").arg(folder);
     if (info.st_uid != owner)
@@ -78,10 +83,12 @@ QString SingleInstance::whyNotPrivate(const QString &folder, const QString &sock
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         return QStringLiteral("%1 is open to other users (mode %2)").arg(folder).arg(info.st_mode & 07777, 4, 8,
                                                                                    QChar(u'0'));
-    if (::lstat(QFile::encodeName(socket).constData(), &info) != 0)
-        return errno == ENOENT ? QString()
+    if (::lstat(QFile::encodeName(socket).constData(), &info) != 0) {
+        const int error = errno;
+        return error == ENOENT ? QString()
                                : QStringLiteral("%1 cannot be read: %2")
-                                     .arg(socket, QString::fromLocal8Bit(std::strerror(errno)));
+                                     .arg(socket, QString::fromLocal8Bit(std::strerror(error)));
+    }
     if (info.st_uid != owner)
         return QStringLiteral("%1 belongs to user %2, not %3").arg(socket).arg(info.st_uid).arg(owner);
     return {};

@@ -73,7 +73,7 @@ QCoro::Task<void> ScannerPageController::onConfirmAddDevice(NetworkDeviceModel d
     if (!failure || !self)
         co_return;
     qCCritical(lcController).noquote() << QStringLiteral("[DBG] Erro ao adicionar dispositivo [") + device.ip()
-                                              + QStringLiteral("] --> ") + failureText(failure);
+                                              + QStringLiteral("] --> ") + escapedControls(failureText(failure));
     self->setError(failure);
 }
 
