@@ -1,10 +1,45 @@
 #include <QtTest>
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/platform/single_instance.h"
+#include "support/log_capture.h"
+
+namespace {
+
+// Answers every start that asks for the window as if it were the running
+// program, which would make that start end without a window.
+class Impostor : public QObject {
+public:
+    bool listen(const QString &name)
+    {
+        QLocalServer::removeServer(name);
+        QObject::connect(&m_server, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+                ++asked;
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("shown\n");
+                    socket->flush();
+                });
+            }
+        });
+        return m_server.listen(name);
+    }
+    QString path() const { return m_server.fullServerName(); }
+    int asked = 0;
+
+private:
+    QLocalServer m_server;
+};
+
+} // namespace
 
 // The real program, started twice on one documents folder: the second start
 // hands over to the first and ends; the first keeps running.
@@ -18,16 +53,24 @@ private slots:
     void secondStartHandsOver();
     void nameLeftByACrashIsTakenOver();
     void otherFoldersRunSideBySide();
+    void socketInTheSharedTempFolderIsNotAsked();
+    void socketOfSomeoneElseIsNotAsked_data();
+    void socketOfSomeoneElseIsNotAsked();
 
 private:
     // Started and running with its application box open.
     bool startRunning(QProcess &process, const QString &documents);
     // The exit code of a start that must end by itself; -1 when it did not.
-    int runToEnd(const QString &documents);
+    // `errors`, when given, receives what it wrote to standard error.
+    int runToEnd(const QString &documents, QByteArray *errors = nullptr);
     void stop(QProcess &process);
+
+    QProcessEnvironment environment(const QString &documents) const;
 
     QString m_program;
     std::unique_ptr<QTemporaryDir> m_documents;
+    // The programs' private runtime folder.
+    std::unique_ptr<QTemporaryDir> m_runtime;
     QProcess m_first;
 };
 
@@ -41,6 +84,17 @@ void tst_second_instance::init()
 {
     m_documents = std::make_unique<QTemporaryDir>();
     QVERIFY(m_documents->isValid());
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_runtime->isValid());
+}
+
+QProcessEnvironment tst_second_instance::environment(const QString &documents) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELANTO_DOCUMENTS_DIR"), documents);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
 }
 
 void tst_second_instance::cleanup()
@@ -49,14 +103,12 @@ void tst_second_instance::cleanup()
     // A stopped program leaves its name behind, as a crash does.
     QLocalServer::removeServer(velanto::SingleInstance::serverName(m_documents->path()));
     m_documents.reset();
+    m_runtime.reset();
 }
 
 bool tst_second_instance::startRunning(QProcess &process, const QString &documents)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELANTO_DOCUMENTS_DIR"), documents);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(environment(documents));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(m_program, {});
     if (!process.waitForStarted(5000))
@@ -70,19 +122,18 @@ bool tst_second_instance::startRunning(QProcess &process, const QString &documen
     return QFile::exists(lock) && process.state() == QProcess::Running;
 }
 
-int tst_second_instance::runToEnd(const QString &documents)
+int tst_second_instance::runToEnd(const QString &documents, QByteArray *errors)
 {
     QProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELANTO_DOCUMENTS_DIR"), documents);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.setProcessEnvironment(environment(documents));
+    second.setProcessChannelMode(errors ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     second.start(m_program, {});
     if (!second.waitForFinished(15000)) {
         stop(second);
         return -1;
     }
+    if (errors)
+        *errors = second.readAllStandardError();
     return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
 }
 
@@ -100,7 +151,9 @@ void tst_second_instance::stop(QProcess &process)
 void tst_second_instance::secondStartHandsOver()
 {
     QVERIFY(startRunning(m_first, m_documents->path()));
-    QCOMPARE(runToEnd(m_documents->path()), 0);
+    QByteArray errors;
+    QCOMPARE(runToEnd(m_documents->path(), &errors), 0);
+    QCOMPARE(errors.count("Handed over to the program already running on this documents folder"), 1);
     QCOMPARE(m_first.state(), QProcess::Running);
     // Asked twice, answered twice: the first keeps serving later starts.
     QCOMPARE(runToEnd(m_documents->path()), 0);
@@ -134,6 +187,74 @@ void tst_second_instance::otherFoldersRunSideBySide()
     QCOMPARE(m_first.state(), QProcess::Running);
     stop(other);
     QLocalServer::removeServer(velanto::SingleInstance::serverName(elsewhere.path()));
+}
+
+// Anyone may make a socket in the shared temporary folder under the name a
+// start would look for; a start must not take such a stranger's word that the
+// program already runs. Its own socket is in its runtime folder, for the user
+// alone.
+void tst_second_instance::socketInTheSharedTempFolderIsNotAsked()
+{
+    Impostor impostor;
+    QVERIFY(impostor.listen(velanto::SingleInstance::serverName(m_documents->path())));
+    QVERIFY(impostor.path().startsWith(QDir::tempPath()));
+
+    m_first.setProcessEnvironment(environment(m_documents->path()));
+    m_first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_first.start(m_program, {});
+    QVERIFY(m_first.waitForStarted(5000));
+    // The impostor answers from this event loop, so the wait runs it.
+    const QString lock = m_documents->filePath(QStringLiteral("orvana_db.lock"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock) || m_first.state() != QProcess::Running, 15000);
+    QCOMPARE(m_first.state(), QProcess::Running);
+    QCOMPARE(impostor.asked, 0);
+
+    const QString own = m_runtime->filePath(velanto::SingleInstance::serverName(m_documents->path()));
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(own).constData(), &info), 0);
+    QVERIFY(S_ISSOCK(info.st_mode));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & (S_IRWXG | S_IRWXO), 0u);
+    // And it still answers a later start of the same user.
+    QCOMPARE(runToEnd(m_documents->path()), 0);
+}
+
+void tst_second_instance::socketOfSomeoneElseIsNotAsked_data()
+{
+    QTest::addColumn<QString>("case_");
+    QTest::newRow("folder open to others") << QStringLiteral("open folder");
+    QTest::newRow("folder of another user") << QStringLiteral("foreign folder");
+    QTest::newRow("socket of another user") << QStringLiteral("foreign socket");
+}
+
+void tst_second_instance::socketOfSomeoneElseIsNotAsked()
+{
+    QFETCH(QString, case_);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    uint owner = ::geteuid();
+    if (case_ == u"open folder")
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadOther | QFile::ExeOther));
+    else if (case_ == u"foreign folder")
+        owner += 1; // everything here belongs to the test's user, not to `owner`
+
+    velanto::SingleInstance instance(m_documents->path(), folder.path(), owner);
+    Impostor impostor;
+    QVERIFY(impostor.listen(instance.name()));
+    QCOMPARE(impostor.path(), instance.name());
+    if (case_ == u"foreign socket") {
+        if (::geteuid() != 0)
+            QSKIP("only root can give the socket to another user");
+        QCOMPARE(::lchown(QFile::encodeName(instance.name()).constData(), 65534, 65534), 0);
+    }
+
+    test::LogCapture log("velanto.app");
+    QCOMPARE(instance.claim(std::chrono::milliseconds(500)), velanto::SingleInstance::Claim::First);
+    QCoreApplication::processEvents();
+    QCOMPARE(impostor.asked, 0);
+    QVERIFY(!instance.isListening());
+    QVERIFY2(log.containsPrefix(QStringLiteral("Not looking for another start")), qPrintable(log.messages().join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_second_instance)

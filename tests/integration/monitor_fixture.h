@@ -11,6 +11,7 @@
 #include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
+#include "core/utils/log.h"
 #include "device_simulator.h"
 #include "support/await_task.h"
 #include "support/counting_settings.h"
@@ -103,7 +104,9 @@ public:
     // The debug line the monitor writes for each announcement it handles.
     QString heardLine(const QString &label, const QByteArray &serial, const char *address) const
     {
-        return QStringLiteral("MONITOR [") + label + QStringLiteral("] --> ") + QString::fromLatin1(serial)
+        // The serial's zero padding is written out, as any control character a device sends.
+        return QStringLiteral("MONITOR [") + label + QStringLiteral("] --> ")
+               + velanto::escapedControls(QString::fromLatin1(serial))
                + QStringLiteral(" -> ") + QString::fromLatin1(address);
     }
 

@@ -2,6 +2,10 @@
 // listing what is heard, adding devices to slots, and who holds the UDP port.
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QUdpSocket>
+
+#include "core/utils/datagram_data_parser.h"
 #include "integration/scanner_fixture.h"
 
 using namespace velanto;
@@ -44,6 +48,7 @@ private slots:
     void failedAdditionAddsNothing_data();
     void failedAdditionAddsNothing();
     void listsOnlyNewDevicesOnce();
+    void floodOfSerialsStopsAtTheBound();
     void secondStartBindsOnce();
     void bindRetriesWhilePortIsTakenAndEndsWithTheList();
     void portHeldByOnePartyAtATime();
@@ -318,6 +323,57 @@ void tst_scanner_controller::listsOnlyNewDevicesOnce()
     QCOMPARE(f.controller->networkDeviceList()->count(), 1);
     QVERIFY(f.controller->isUdpListening());
     QVERIFY(f.log->containsPrefix(QStringLiteral("UDP DATA --> [")));
+}
+
+// Anyone on the network can announce any number of serial numbers: the list
+// stops at its bound and says so once, however many more arrive.
+void tst_scanner_controller::floodOfSerialsStopsAtTheBound()
+{
+    QVERIFY(f.setUp());
+    f.controller->init();
+    f.controller->startUdpServer();
+    QTRY_VERIFY_WITH_TIMEOUT(f.controller->isUdpListening(), f.kWaitMs);
+
+    // The longest turn of the event loop while the flood is handled: printed,
+    // never judged (bench/ measures).
+    QElapsedTimer sinceTurn;
+    qint64 longestTurnMs = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longestTurnMs = std::max(longestTurnMs, sinceTurn.restart());
+    });
+    sinceTurn.start();
+    turns.start();
+
+    // Two lines per datagram would drown the test's own output: only
+    // warnings from here on.
+    QLoggingCategory::setFilterRules(QStringLiteral("velanto.monitor.info=false\nvelanto.monitor.debug=false"));
+    QUdpSocket forger;
+    constexpr int kDatagrams = 2000;
+    for (int n = 0; n < kDatagrams; ++n) {
+        QByteArray payload(DatagramDataParser::kMinimumAnnouncementSize, '\0');
+        payload.replace(29, 16, QStringLiteral("FORGED%1").arg(n, 10, 10, QChar(u'0')).toLatin1());
+        forger.writeDatagram(payload, QHostAddress::LocalHost, f.port);
+        if (n % 100 == 99)
+            QCoreApplication::processEvents();
+    }
+    const QString full = QStringLiteral("Network list full at %1 devices")
+                             .arg(ScannerPageController::kMaxNetworkDevices);
+    const auto fullLines = [&] {
+        const QStringList messages = f.log->messages();
+        return std::count_if(messages.cbegin(), messages.cend(), [&](const QString &m) { return m.startsWith(full); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fullLines() >= 1, f.kWaitMs);
+    QTest::qWait(200); // whatever is still queued arrives too
+    turns.stop();
+    QLoggingCategory::setFilterRules(QStringLiteral("velanto.monitor.debug=true"));
+    qInfo("longest event-loop turn during the flood: %lld ms", longestTurnMs);
+
+    QCOMPARE(f.controller->networkDevices().size(), ScannerPageController::kMaxNetworkDevices);
+    QCOMPARE(f.controller->networkDeviceList()->count(), int(ScannerPageController::kMaxNetworkDevices));
+    QCOMPARE(fullLines(), 1);
+    QVERIFY(f.controller->isUdpListening());
 }
 
 // Opening the network list twice binds once.

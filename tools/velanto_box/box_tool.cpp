@@ -1,6 +1,8 @@
 #include "box_tool.h"
 
+#include "core/box/box_error.h"
 #include "core/box/box_json.h"
+#include "core/box/box_lock_file.h"
 #include "core/box/box_store.h"
 #include "core/box/frame_codec.h"
 #include "core/utils/app_exception.h"
@@ -8,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -69,6 +72,16 @@ QString checkOpens(const QString &path, const TypeRegistry &registry)
     }
     return {};
 }
+
+// The lock a program holds while it has the box at `boxPath` open: the one
+// BoxStore takes beside the file, named after the box without its extension.
+QString lockFilePathOf(const QFileInfo &boxPath)
+{
+    QString name = boxPath.fileName();
+    if (name.endsWith(QLatin1String(BoxStore::BoxFileExtension)))
+        name.chop(qsizetype(qstrlen(BoxStore::BoxFileExtension)));
+    return boxPath.absolutePath() + u'/' + name + QLatin1String(BoxStore::LockFileExtension);
+}
 } // namespace
 
 int dump(const QString &path, const BoxStore &store)
@@ -105,9 +118,27 @@ int load(const QString &jsonPath, const QString &outPath, BoxStore &store)
         return Unreadable;
     }
 
+    // A running program appends to the file it opened: replaced under it, its
+    // next writes would go to a file nobody reads again. Held until the new
+    // file is in place, so the program cannot open the old one meanwhile.
+    const QFileInfo target(outPath);
+    BoxLockFile lock;
+    try {
+        lock.acquire(lockFilePathOf(target));
+    } catch (const BoxError &error) {
+        if (error.fault() == BoxFault::HeldElsewhere) {
+            printError(QStringLiteral("%1 is open in a running program; close it and load again")
+                           .arg(target.absoluteFilePath()));
+            return HeldByProgram;
+        }
+        printError(error.message());
+        return UsageOrFile;
+    }
+    // The lock file goes with the lock, as when a program closes the box.
+    const auto unlock = qScopeGuard([&lock] { lock.release(); });
+
     // The box is built beside the target and renamed over it once complete,
     // so a failure leaves no file behind and an old file stays whole.
-    const QFileInfo target(outPath);
     QTemporaryDir work(target.absolutePath() + QStringLiteral("/.velanto-box-XXXXXX"));
     if (!work.isValid()) {
         printError(QStringLiteral("cannot write into %1: %2").arg(target.absolutePath(), work.errorString()));

@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
                  "       velanto-box load JSON OUT\n"
                  "dump prints a box file as JSON (exit 0: whole file read, 1: damaged tail,\n"
                  "2: the file cannot be read as a box, 3: usage or file error);\n"
-                 "load writes a fresh box file OUT from the \"entries\" of such a JSON.\n");
+                 "load writes a fresh box file OUT from the \"entries\" of such a JSON\n"
+                 "(exit 2 also while a running program has OUT open).\n");
     return velanto::BoxTool::UsageOrFile;
 }

@@ -8,6 +8,16 @@ RecordListModel::RecordListModel(KeyOf keyOf, Same same, QObject *parent)
 {
 }
 
+void RecordListModel::appendRow(const QVariant &row)
+{
+    const int at = count();
+    beginInsertRows({}, at, at);
+    m_rows.append(row);
+    m_keys.append(m_keyOf(row));
+    endInsertRows();
+    emit countChanged();
+}
+
 int RecordListModel::rowOfKey(const QString &key, int from) const
 {
     for (int row = from; row < m_keys.size(); ++row)

@@ -48,6 +48,14 @@ public:
         setRows(rows);
     }
     void setRows(const QVariantList &rows);
+    // One row more at the end, without looking at the others: for lists that
+    // only grow between two whole assignments, at any length.
+    template <typename T>
+    void append(const T &record)
+    {
+        appendRow(QVariant::fromValue(record));
+    }
+    void appendRow(const QVariant &row);
 
     int count() const { return int(m_rows.size()); }
     Q_INVOKABLE QVariant get(int row) const { return m_rows.value(row); }

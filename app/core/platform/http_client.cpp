@@ -26,6 +26,12 @@ struct LaterDeleter {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
+// An import's URL ends in the share code, which is enough to fetch the project.
+QString loggedUrl(const QUrl &url)
+{
+    return loggedText(withShortShareCodes(url.toString(QUrl::RemoveUserInfo)));
+}
+
 } // namespace
 
 void HttpCancel::cancel() const
@@ -65,7 +71,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArr
     if (cancel.isCancelled())
         throw TransferCancelled();
     if (!isAllowedServiceUrl(url)) {
-        qCCritical(lcApp).noquote() << "Refused the share service URL" << url.toString(QUrl::RemoveUserInfo)
+        qCCritical(lcApp).noquote() << "Refused the share service URL" << loggedUrl(url)
                                     << "(only HTTPS, or plain HTTP on a loopback address)";
         co_return HttpResponse{};
     }
@@ -142,7 +148,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArr
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if ((error != QNetworkReply::NoError && error < 200) || !status.isValid()) {
-        qCWarning(lcApp).noquote() << method << url.toString(QUrl::RemoveUserInfo) << "failed:" << reply->errorString();
+        qCWarning(lcApp).noquote() << method << loggedUrl(url) << "failed:"
+                                   << loggedText(withShortShareCodes(reply->errorString()));
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             throw AppException(QStringLiteral("O servidor não respondeu a tempo"));
         throw AppException(QStringLiteral("Falha na comunicação com o servidor: %1").arg(reply->errorString()));

@@ -3,8 +3,14 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/utils/log.h"
 
@@ -18,7 +24,14 @@ const QByteArray kShownAnswer = QByteArrayLiteral("shown\n");
 } // namespace
 
 SingleInstance::SingleInstance(const QString &documentsDirectory, QObject *parent)
-    : QObject(parent), m_name(serverName(documentsDirectory))
+    : SingleInstance(documentsDirectory, runtimeFolder(), uint(::geteuid()), parent)
+{
+}
+
+SingleInstance::SingleInstance(const QString &documentsDirectory, const QString &folder, uint owner,
+                               QObject *parent)
+    : QObject(parent), m_folder(QDir::cleanPath(folder)), m_owner(owner),
+      m_name(m_folder + u'/' + serverName(documentsDirectory))
 {
     // Only the same user's programs may ask.
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -39,10 +52,58 @@ QString SingleInstance::serverName(const QString &documentsDirectory)
     return QStringLiteral("velanto-") + QString::fromLatin1(digest.left(32));
 }
 
+QString SingleInstance::runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime))
+        return QDir::cleanPath(runtime);
+    const QString own = QDir::tempPath() + QStringLiteral("/velanto-runtime-") + QString::number(::geteuid());
+    // Made for the user alone; one that is already there is checked before use.
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0) {
+        const int error = errno;
+        if (error != EEXIST)
+            qCWarning(lcApp).noquote() << "Cannot create the runtime folder" << own << "--"
+                                       << QString::fromLocal8Bit(std::strerror(error));
+    }
+    return own;
+}
+
+QString SingleInstance::whyNotPrivate(const QString &folder, const QString &socket, uint owner)
+{
+    struct stat info {};
+    // lstat: a link would lead wherever its maker chose.
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0) {
+        const int error = errno;
+        return QStringLiteral("%1 cannot be read: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    if (info.st_uid != owner)
+        return QStringLiteral("%1 belongs to user %2, not %3").arg(folder).arg(info.st_uid).arg(owner);
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QStringLiteral("%1 is open to other users (mode %2)").arg(folder).arg(info.st_mode & 07777, 4, 8,
+                                                                                   QChar(u'0'));
+    if (::lstat(QFile::encodeName(socket).constData(), &info) != 0) {
+        const int error = errno;
+        return error == ENOENT ? QString()
+                               : QStringLiteral("%1 cannot be read: %2")
+                                     .arg(socket, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (info.st_uid != owner)
+        return QStringLiteral("%1 belongs to user %2, not %3").arg(socket).arg(info.st_uid).arg(owner);
+    return {};
+}
+
 SingleInstance::Claim SingleInstance::claim(std::chrono::milliseconds answerTimeout)
 {
+    if (const QString why = whyNotPrivate(m_folder, m_name, m_owner); !why.isEmpty()) {
+        qCWarning(lcApp).noquote() << "Not looking for another start, and later starts cannot reach this one:"
+                                   << why;
+        return Claim::First;
+    }
     switch (askRunningToShow(answerTimeout)) {
     case Ask::Shown:
+        qCInfo(lcApp).noquote() << "Handed over to the program already running on this documents folder";
         return Claim::HandedOver;
     case Ask::NoAnswer:
         // Its name stays its own: the box lock keeps the two apart.

@@ -13,6 +13,12 @@ namespace velanto {
 // One running program per documents folder. A later start finds the running
 // one through a local socket named after the folder, asks it to bring its
 // window to the front and ends, instead of failing on the box's lock.
+//
+// Whoever answers on that socket can make a start end without a window, so
+// it lives in the user's private runtime folder, open to the user alone, and
+// is used only while folder and socket are the user's own: anything else is
+// left alone and the program starts by itself (the box lock still keeps two
+// programs apart).
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -24,10 +30,24 @@ public:
 
     static constexpr std::chrono::milliseconds kAnswerTimeout{3000};
 
+    // The socket goes into runtimeFolder() and must be the current user's.
     explicit SingleInstance(const QString &documentsDirectory, QObject *parent = nullptr);
+    // The socket goes into `folder`, and folder and socket must belong to
+    // the user `owner`.
+    SingleInstance(const QString &documentsDirectory, const QString &folder, uint owner, QObject *parent = nullptr);
 
-    // The same for every spelling of the same folder; one folder, one name.
+    // The socket's file name: the same for every spelling of the same
+    // documents folder; one folder, one name.
     static QString serverName(const QString &documentsDirectory);
+    // $XDG_RUNTIME_DIR when it is set to an absolute path, else a folder of
+    // the user's own in the temporary folder ("velanto-runtime-<uid>"),
+    // created for the user alone when missing.
+    static QString runtimeFolder();
+    // Why `folder` cannot hold the socket of the user `owner`, or empty when
+    // it can: it must be a directory (not a link) owned by `owner` that
+    // nobody else may enter, and a socket already in it must be `owner`'s.
+    static QString whyNotPrivate(const QString &folder, const QString &socket, uint owner);
+    // The socket's full path.
     QString name() const { return m_name; }
 
     // Blocks for at most about twice `answerTimeout`: it runs before the
@@ -45,6 +65,8 @@ private:
     bool listen();
     void serve(QLocalSocket *socket);
 
+    QString m_folder;
+    uint m_owner;
     QString m_name;
     QLocalServer m_server;
 };

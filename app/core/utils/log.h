@@ -19,6 +19,18 @@ void installLogPattern();
 inline constexpr qsizetype kLoggedTextLimit = 200;
 
 // `text` as it goes into a log entry: whole when it fits, else its first
-// `limit` characters, an ellipsis and the full length ("… (5000 characters)").
+// `limit` characters, an ellipsis and the full length ("… (5000 characters)");
+// control characters written out as escapedControls does.
 QString loggedText(const QString &text, qsizetype limit = kLoggedTextLimit);
+
+// `text` with every control character written out: "\n", "\r", "\t" and
+// "\xNN" ("\uNNNN" above 0xFF, line and paragraph separators included). Text
+// from outside (devices, announcements, servers, shared files) goes through it
+// on its way into the log, so that it cannot end an entry and forge the next.
+QString escapedControls(const QString &text);
+
+// `text` with every share code ("QZ-" and 8 characters) cut to its first two
+// characters and an ellipsis ("QZ-1A…"): a code is all it takes to download
+// the shared project, and logs are handed around.
+QString withShortShareCodes(const QString &text);
 } // namespace velanto

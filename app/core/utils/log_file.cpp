@@ -39,7 +39,13 @@ LogFile::LogFile(const QString &path, qint64 bound) : m_path(path), m_bound(boun
 
 bool LogFile::open(QIODevice::OpenMode mode)
 {
-    m_opened = m_file.open(mode | QIODevice::WriteOnly);
+    // The log holds addresses, serial numbers and what devices said: the
+    // user's alone, from the moment it is created; a file left readable by an
+    // older version is closed up too.
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    m_opened = m_file.open(mode | QIODevice::WriteOnly, kOwnerOnly);
+    if (m_opened)
+        m_file.setPermissions(kOwnerOnly);
     if (!m_opened) {
         // Never through Qt's logging: this runs inside the message handler.
         std::fprintf(stderr, "Cannot write the log file %s: %s\n", qPrintable(m_path),

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/utils/app_exception.h"
+#include "core/utils/log.h"
 
 namespace velanto {
 
@@ -13,7 +14,7 @@ QCoro::Task<void> logFailure(QPointer<const QObject> owner, bool bound, QCoro::T
     try {
         co_await std::move(task);
     } catch (...) {
-        const QString line = what + QStringLiteral(": ") + failureText(std::current_exception());
+        const QString line = what + QStringLiteral(": ") + escapedControls(failureText(std::current_exception()));
         if (!bound || owner)
             qCWarning(category).noquote() << line;
         else

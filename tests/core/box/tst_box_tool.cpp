@@ -1,6 +1,7 @@
 #include "support/box_test_records.h"
 
 #include "core/box/box_json.h"
+#include "core/box/box_lock_file.h"
 #include "core/box/box_map.h"
 #include "core/utils/app_exception.h"
 
@@ -238,6 +239,32 @@ private slots:
         QCOMPARE(box->length(), 2);
         QCOMPARE(readAll(outPath).size(), written); // nothing was cut off when it opened
         await(box->close());
+    }
+
+    // A program appends to the box it holds open: replacing the file under it
+    // would lose its next writes, so load leaves a held box alone.
+    void toolLoadLeavesABoxHeldOpenAlone()
+    {
+        if (!QFile::exists(toolPath()))
+            QSKIP("velanto-box is not built");
+        const QByteArray original = writeBox(QStringLiteral("held"), plainEntries());
+        const QString boxPath = m_dir.filePath(QStringLiteral("held.box"));
+        const QString jsonPath = m_dir.filePath(QStringLiteral("held.json"));
+        writeAll(jsonPath, R"({"entries": [{"key": "k", "value": 1}]})");
+
+        // Held as the store holds it while the box is open.
+        BoxLockFile program;
+        program.acquire(m_dir.filePath(QStringLiteral("held.lock")));
+        QByteArray err;
+        QCOMPARE(runTool({QStringLiteral("load"), jsonPath, boxPath}, nullptr, &err), 2);
+        QVERIFY2(err.contains("open in a running program"), err.constData());
+        QCOMPARE(readAll(boxPath), original);
+        QVERIFY(program.isHeld());
+
+        program.release();
+        QCOMPARE(runTool({QStringLiteral("load"), jsonPath, boxPath}), 0);
+        QVERIFY(readAll(boxPath) != original);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("held.lock"))));
     }
 
     void toolLoadOfWrongJsonWritesNothing()

@@ -101,8 +101,15 @@ private slots:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("at the limit") << QString(200, u'a') << QString(200, u'a');
         QTest::newRow("one over") << QString(201, u'a') << QString(200, u'a') + QStringLiteral("\u2026 (201 characters)");
-        QTest::newRow("line breaks kept") << QStringLiteral("qz_vol_set,a1,Z1,30\r\n")
-                                          << QStringLiteral("qz_vol_set,a1,Z1,30\r\n");
+        // A device's text cannot end the entry and forge the next one.
+        QTest::newRow("line breaks written out") << QStringLiteral("qz_vol_set,a1,Z1,30\r\n")
+                                                 << QStringLiteral("qz_vol_set,a1,Z1,30\\r\\n");
+        QTest::newRow("other controls") << QStringLiteral("a\tb\x1b[2Jc") + QChar(0) + QChar(0x7f) + QChar(0x2028)
+                                        << QStringLiteral("a\\tb\\x1b[2Jc\\x00\\x7f\\u2028");
+        QTest::newRow("cut, then written out") << QString(199, u'a') + QStringLiteral("\n\n")
+                                               << QString(199, u'a') + QStringLiteral("\\n\u2026 (201 characters)");
+        QTest::newRow("printable text as it is") << QStringLiteral("Sala de estar \\ Área ✓")
+                                                 << QStringLiteral("Sala de estar \\ Área ✓");
     }
 
     void loggedText()
@@ -128,6 +135,30 @@ private slots:
         QTRY_VERIFY(delivered.contains(u'x'));
         QTRY_COMPARE(delivered.count(u'x'), 3000);
         checkEntries(log.received(), reply.size());
+    }
+
+    void listenerLogsLineBreaksWrittenOut()
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        QVERIFY(client.waitForConnected(5000));
+        std::unique_ptr<QTcpSocket> device(acceptOne());
+        QVERIFY(device);
+
+        SocketLog log;
+        QString delivered;
+        SocketExtensions::listenString(&client, [&](const QString &text) { delivered += text; }, [](const QString &) {});
+        device->write("qz_vol_set,a1,Z1,30\r\n00:00:00.000 E velanto.app: forged\r\n");
+        QTRY_VERIFY(delivered.contains(QStringLiteral("forged")));
+        const QList<Entry> entries = log.received();
+        QVERIFY(!entries.isEmpty());
+        QString logged;
+        for (const Entry &entry : entries) {
+            QVERIFY2(!entry.message.contains(u'\n') && !entry.message.contains(u'\r'), qPrintable(entry.message));
+            logged += entry.message.mid(10);
+        }
+        // The listener has dropped the carriage returns by then.
+        QCOMPARE(logged, QStringLiteral("qz_vol_set,a1,Z1,30\\n00:00:00.000 E velanto.app: forged\\n"));
     }
 
     void requestChannelLogsReceivedTextCut()

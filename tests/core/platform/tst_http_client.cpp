@@ -5,6 +5,7 @@
 
 #include "core/platform/http_client.h"
 #include "support/await_task.h"
+#include "support/log_capture.h"
 #include "support/trickle_server.h"
 
 using namespace velanto;
@@ -118,6 +119,24 @@ private slots:
         // A request made with a switch already off is never sent.
         QVERIFY_THROWS_EXCEPTION(TransferCancelled, test::awaitTask(HttpClient().get(server.url("/g"), cancel)));
         QCOMPARE(server.connections, 1);
+    }
+
+    // The code in an import's URL is enough to download the project: a failure
+    // line keeps only its start.
+    void failureLineShortensTheShareCode()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer server;
+            QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+            closedPort = server.serverPort();
+        }
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/files/QZ-1A2B3C4D").arg(closedPort));
+        test::LogCapture log("velanto.app");
+        QVERIFY(!failureOf(HttpClient().get(url)).isEmpty());
+        const QString lines = log.messages().join(u'\n');
+        QVERIFY2(lines.contains(QStringLiteral("/files/QZ-1A\u2026 failed:")), qPrintable(lines));
+        QVERIFY2(!lines.contains(QStringLiteral("QZ-1A2B")), qPrintable(lines));
     }
 
     void refusedUrlSendsNothing()

@@ -20,6 +20,8 @@ private slots:
     void continuesAnExistingFile();
     void longLineKeepsItsStart();
     void unwritableFolderIsGivenUp();
+    void fileIsTheUsersAlone_data();
+    void fileIsTheUsersAlone();
     void installedHandlerWritesEveryLineButNoSettings();
 
 private:
@@ -198,6 +200,38 @@ void tst_log_file::installedHandlerWritesEveryLineButNoSettings()
     QVERIFY(!read(m_dir->filePath(QStringLiteral("velanto.log"))).contains(digest));
 
     qInstallMessageHandler(nullptr);
+}
+
+void tst_log_file::fileIsTheUsersAlone_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("written");
+    QTest::newRow("new file") << false << 1;
+    QTest::newRow("left readable by an older run") << true << 1;
+    QTest::newRow("begun again past the bound") << false << 4;
+}
+
+void tst_log_file::fileIsTheUsersAlone()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, written);
+    const QString path = m_dir->filePath(QStringLiteral("velanto.log"));
+    if (existing) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(file.permissions() | QFile::ReadGroup | QFile::ReadOther));
+    }
+    velanto::LogFile log(path, kBound);
+    for (int n = 1; n <= written; ++n)
+        log.append(numbered(n));
+
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    for (const QString &file : QDir(m_dir->path()).entryList(QDir::Files)) {
+        const QFile::Permissions mode = QFileInfo(m_dir->filePath(file)).permissions();
+        QVERIFY2(!(mode & others), qPrintable(file));
+        QVERIFY2(mode & QFile::ReadOwner && mode & QFile::WriteOwner, qPrintable(file));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_log_file)

@@ -33,7 +33,9 @@ void BaseController::setError(const AppException &exception)
 void BaseController::setError(std::exception_ptr exception)
 {
     _update(PageState::error(exception));
-    qCCritical(lcController).noquote() << "BaseController<PageState>.setError --> [" + failureText(exception) + "]"
+    // The failure may carry a device's or a server's text; the trace has lines of its own.
+    qCCritical(lcController).noquote() << "BaseController<PageState>.setError --> ["
+                                              + escapedControls(failureText(exception)) + "]"
                                        << "\n" + currentStackTrace();
 }
 

@@ -170,7 +170,7 @@ void DeviceMonitorController::_readDatagrams(QUdpSocket *socket)
         try {
             const auto [serial, firmware, mac] = DatagramDataParser::getSerialMacAndFirmware(datagram.data());
             const QString ip = UdpLogText::addressText(datagram.senderAddress());
-            qCDebug(lcMonitor).noquote() << _logPrefix() + serial + QStringLiteral(" -> ") + ip;
+            qCDebug(lcMonitor).noquote() << _logPrefix() + escapedControls(serial) + QStringLiteral(" -> ") + ip;
             _refreshDevice(firmware, ip, serial);
             m_seenSerials.insert(serial);
         } catch (const std::exception &) {

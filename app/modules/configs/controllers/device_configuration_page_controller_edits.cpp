@@ -76,8 +76,8 @@ QCoro::Task<void> DeviceConfigurationPageController::sendBaseVolume(QString line
     } catch (const SessionEnded &) {
         co_return;
     } catch (const SettingNotConfirmed &failure) {
-        qCCritical(lcController).noquote() << QStringLiteral("Erro no comando [") + line + QStringLiteral("] --> ")
-                                                  + failure.text();
+        qCCritical(lcController).noquote()
+            << escapedControls(QStringLiteral("Erro no comando [") + line + QStringLiteral("] --> ") + failure.text());
         setError(AppException(kSendError));
         if (!failure.settled())
             restoreConfirmedBase(before);

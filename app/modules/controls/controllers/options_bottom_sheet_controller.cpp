@@ -44,7 +44,7 @@ QByteArray uploadBody(const QByteArray &file, const QString &code)
 void logUploadError(const HttpResponse &response)
 {
     qCCritical(lcController).noquote() << "File Upload error --> " + QString::number(response.status) + u' '
-                                              + loggedText(QString::fromUtf8(response.body));
+                                              + loggedText(withShortShareCodes(QString::fromUtf8(response.body)));
 }
 
 } // namespace
@@ -152,7 +152,7 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
             logUploadError(response);
             throw AppException(kUploadError);
         }
-        qCDebug(lcController).noquote() << "RESPONSE --> " + *fileUrl;
+        qCDebug(lcController).noquote() << "RESPONSE --> " + loggedText(withShortShareCodes(*fileUrl));
         report(PageState::initial());
         co_return code;
     } catch (const TransferCancelled &) {

@@ -43,7 +43,7 @@ QCoro::Task<void> bandPause()
 
 QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAddress, QString failure)
 {
-    qCCritical(lcController).noquote() << "Erro no comando [" + line + "] --> " + failure;
+    qCCritical(lcController).noquote() << escapedControls("Erro no comando [" + line + "] --> " + failure);
     if (const auto device = _getDeviceInProject({}, macAddress))
         m_currentDevice.setValue(*device);
     setError(AppException(kSendError));

@@ -29,13 +29,15 @@ void HomePageController::_handleAsyncResponse(const QString &text)
                 device && !device->zones().isEmpty() && device->zones().last().id() == line.zoneId)
                 m_unsettled.remove(line.macAddress);
     for (const ParsedResponse &line : lines)
-        qCDebug(lcController).noquote() << "[DBG] -> [" + line.macAddress + "]["
-                                               + OrvanaCommandsExt::wireText(line.cmd) + "][" + line.zoneId + "]["
-                                               + line.data + "]";
+        qCDebug(lcController).noquote() << "[DBG] -> "
+                                               + escapedControls("[" + line.macAddress + "]["
+                                                                 + OrvanaCommandsExt::wireText(line.cmd) + "]["
+                                                                 + line.zoneId + "][" + line.data + "]");
     const ReplyMerge merge = mergeReplies(m_currentProject.value(), lines, m_presets.value());
     for (const ParsedResponse &line : merge.unknown)
         qCDebug(lcController).noquote() << "[DBG] Received response from unknown device at current project --> ["
-                                               + line.macAddress + "][" + OrvanaCommandsExt::toString(line.cmd) + "]";
+                                               + escapedControls(line.macAddress) + "]["
+                                               + OrvanaCommandsExt::toString(line.cmd) + "]";
     m_presets.setValue(merge.presets);
     for (const DeviceModel &device : merge.restored)
         _getDeviceData(device);
@@ -99,7 +101,7 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
     startDetached(this, _updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
     const bool reportOnly = message.contains(QLatin1String("lock_error")) || message.contains(QLatin1String("Timeout"));
     if (!reportOnly) {
-        qCCritical(lcController).noquote() << "Socket Error --> " + message;
+        qCCritical(lcController).noquote() << "Socket Error --> " + escapedControls(message);
         if (const auto device = deviceWithIp(ip))
             m_currentDevice.setValue(*device);
         setError(AppException(QStringLiteral("Erro ao enviar comando")));
@@ -109,7 +111,7 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
     const std::optional<DeviceModel> device = deviceWithIp(ip);
     if (device)
         m_currentDevice.setValue(*device);
-    qCCritical(lcController).noquote() << "Socket Error --> " + message;
+    qCCritical(lcController).noquote() << "Socket Error --> " + escapedControls(message);
     // A setting that was not confirmed may still have been carried out: what
     // the device has is read again, until it answers (a bounded number of
     // times: a device that never answers a query is not asked for ever).

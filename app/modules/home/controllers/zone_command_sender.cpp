@@ -107,8 +107,8 @@ QCoro::Task<void> ZoneCommandSender::failThenUndo(QString line, QString mac, QSt
         // A failed reconnection must not keep the local change alive: the
         // device never got the command.
         if (owner)
-            qCCritical(lcController).noquote() << "Erro no comando [" + line + "] --> "
-                                                      + failureText(std::current_exception());
+            qCCritical(lcController).noquote()
+                << escapedControls("Erro no comando [" + line + "] --> " + failureText(std::current_exception()));
     }
     if (owner && undo)
         undo();

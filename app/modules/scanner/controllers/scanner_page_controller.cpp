@@ -85,6 +85,9 @@ void ScannerPageController::registerOwnReactions()
             QList<DeviceModel> devices;
             for (const ProjectModel &project : m_projects.value())
                 devices += project.devices();
+            m_localSerials.clear();
+            for (const DeviceModel &device : devices)
+                m_localSerials.insert(device.serialNumber());
             m_localDevices.setValue(devices);
         },
         bindableProjects());
@@ -120,8 +123,6 @@ void ScannerPageController::registerOwnReactions()
             bindableScannerPageVisible(), m_monitor->bindableMonitorHasStateChanges());
     }
     reactions << react([this] { m_projectList->setRecords(m_projects.value()); }, bindableProjects());
-    reactions << react([this] { m_networkDeviceList->setRecords(m_networkDevices.value()); },
-                       bindableNetworkDevices());
     registerReactions(kOwner, reactions);
 }
 
@@ -165,6 +166,7 @@ QCoro::Task<void> ScannerPageController::_bindUntilListening()
                 guarded("_readDatagrams", [this, socket] { _readDatagrams(socket); });
             });
             m_socket = socket;
+            m_fullListLogged = false;
             m_isUdpListening.setValue(true);
             break;
         } catch (const AppException &e) {
@@ -204,20 +206,44 @@ void ScannerPageController::_handleDatagram(const QByteArray &payload, const QHo
         qCInfo(lcMonitor).noquote() << UdpLogText::datagram(payload, sender, senderPort);
         const auto [serial, firmware, mac] = DatagramDataParser::getSerialMacAndFirmware(payload);
         qCInfo(lcMonitor).noquote() << QStringLiteral("MAC ADDRESS DATA --> ") + mac;
-        const auto sameSerial = [&serial](const auto &device) { return device.serialNumber() == serial; };
-        const QList<DeviceModel> local = m_localDevices.value();
-        if (std::any_of(local.cbegin(), local.cend(), sameSerial))
-            return;
-        QList<NetworkDeviceModel> heard = m_networkDevices.value();
-        // The first announcement stays, also when later ones come from another address.
-        if (std::any_of(heard.cbegin(), heard.cend(), sameSerial))
-            return;
-        heard.append(NetworkDeviceModel(ip, firmware, serial, mac));
-        m_networkDevices.setValue(heard);
+        _listHeard(NetworkDeviceModel(ip, firmware, serial, mac));
     } catch (const std::exception &e) {
         qCCritical(lcMonitor).noquote() << QStringLiteral("Datagram parse error [") + ip + QStringLiteral("]-> ")
                                                + QString::fromUtf8(e.what());
     }
+}
+
+void ScannerPageController::_listHeard(const NetworkDeviceModel &device)
+{
+    const QString &serial = device.serialNumber();
+    // The first announcement stays, also when later ones come from another address.
+    if (m_localSerials.contains(serial) || m_networkRows.contains(serial))
+        return;
+    if (m_networkDevices.size() >= kMaxNetworkDevices) {
+        if (!m_fullListLogged)
+            qCWarning(lcMonitor).noquote() << QStringLiteral("Network list full at %1 devices: announcements of "
+                                                             "further devices are dropped until the list is opened "
+                                                             "again")
+                                                  .arg(kMaxNetworkDevices);
+        m_fullListLogged = true;
+        return;
+    }
+    m_networkRows.insert(serial, m_networkDevices.size());
+    m_networkDevices.append(device);
+    m_networkDeviceList->append(device);
+    emit networkDevicesChanged();
+}
+
+void ScannerPageController::setNetworkDevices(const QList<NetworkDeviceModel> &devices)
+{
+    if (devices == m_networkDevices)
+        return;
+    m_networkDevices = devices;
+    m_networkRows.clear();
+    for (qsizetype row = 0; row < devices.size(); ++row)
+        m_networkRows.insert(devices.at(row).serialNumber(), row);
+    m_networkDeviceList->setRecords(m_networkDevices);
+    emit networkDevicesChanged();
 }
 
 void ScannerPageController::closeSocket()
@@ -254,7 +280,8 @@ void ScannerPageController::setPageVisible(bool visible)
 
 void ScannerPageController::clearNetworkDevices()
 {
-    m_networkDevices.setValue({});
+    m_fullListLogged = false;
+    setNetworkDevices({});
 }
 
 void ScannerPageController::setCurrentProject(const ProjectModel &project)
@@ -322,7 +349,7 @@ void ScannerPageController::dispose()
     m_slave2Available.setValue(true);
     m_hasAvailableSlots.setValue(false);
     m_projects.setValue({});
-    m_networkDevices.setValue({});
+    setNetworkDevices({});
 }
 
 } // namespace velanto

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
 #include <QProperty>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -41,8 +43,9 @@ class ScannerPageController : public velanto::BaseController, public SocketMixin
 
     Q_PROPERTY(bool isUdpListening READ isUdpListening NOTIFY isUdpListeningChanged BINDABLE bindableIsUdpListening)
     Q_PROPERTY(QList<velanto::ProjectModel> projects READ projects NOTIFY projectsChanged BINDABLE bindableProjects)
-    Q_PROPERTY(QList<velanto::NetworkDeviceModel> networkDevices READ networkDevices NOTIFY networkDevicesChanged
-                   BINDABLE bindableNetworkDevices)
+    // Changes with every device heard, so it is no bindable property: a
+    // binding would copy and compare the whole list each time.
+    Q_PROPERTY(QList<velanto::NetworkDeviceModel> networkDevices READ networkDevices NOTIFY networkDevicesChanged)
     // QML names the slots ScannerPageController.Master …
     Q_PROPERTY(velanto::ScannerPageController::Slot deviceType READ deviceTypeValue WRITE setDeviceTypeValue
                    NOTIFY deviceTypeChanged)
@@ -77,6 +80,9 @@ public:
     // After a device is added and after its configuration page closes.
     static constexpr std::chrono::milliseconds kSettlePause{500};
     static constexpr int kMaxDevices = 3;
+    // Devices the network list holds at most: anyone on the network can
+    // announce any number of serial numbers, and nobody picks from more.
+    static constexpr qsizetype kMaxNetworkDevices = 64;
 
     // The project slots as QML names them; the values are NetworkDeviceType's.
     enum Slot {
@@ -94,7 +100,7 @@ public:
     // --- observables
     bool isUdpListening() const { return m_isUdpListening.value(); }
     QList<ProjectModel> projects() const { return m_projects.value(); }
-    QList<NetworkDeviceModel> networkDevices() const { return m_networkDevices.value(); }
+    QList<NetworkDeviceModel> networkDevices() const { return m_networkDevices; }
     NetworkDeviceType deviceType() const { return m_deviceType.value(); }
     QString projectName() const { return m_projectName.value(); }
     ProjectModel currentProject() const { return m_currentProject.value(); }
@@ -112,7 +118,6 @@ public:
 
     QBindable<bool> bindableIsUdpListening() { return &m_isUdpListening; }
     QBindable<QList<ProjectModel>> bindableProjects() { return &m_projects; }
-    QBindable<QList<NetworkDeviceModel>> bindableNetworkDevices() { return &m_networkDevices; }
     QBindable<NetworkDeviceType> bindableDeviceType() { return &m_deviceType; }
     QBindable<QString> bindableProjectName() { return &m_projectName; }
     QBindable<ProjectModel> bindableCurrentProject() { return &m_currentProject; }
@@ -195,6 +200,10 @@ private:
     QCoro::Task<void> _bindUntilListening();
     void _readDatagrams(QUdpSocket *socket);
     void _handleDatagram(const QByteArray &payload, const QHostAddress &sender, quint16 senderPort);
+    // Lists a device heard, unless it is known or the list is full; constant
+    // time whatever the list holds.
+    void _listHeard(const NetworkDeviceModel &device);
+    void setNetworkDevices(const QList<NetworkDeviceModel> &devices);
     QCoro::Task<void> _addDevice(NetworkDeviceModel device);
     void _reloadWhenClosed(qsizetype depthWithPage);
     QList<ProjectModel> storedProjects() const;
@@ -204,8 +213,6 @@ private:
                                &ScannerPageController::isUdpListeningChanged)
     Q_OBJECT_BINDABLE_PROPERTY(ScannerPageController, QList<ProjectModel>, m_projects,
                                &ScannerPageController::projectsChanged)
-    Q_OBJECT_BINDABLE_PROPERTY(ScannerPageController, QList<NetworkDeviceModel>, m_networkDevices,
-                               &ScannerPageController::networkDevicesChanged)
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ScannerPageController, NetworkDeviceType, m_deviceType,
                                          NetworkDeviceType::undefined, &ScannerPageController::deviceTypeChanged)
     Q_OBJECT_BINDABLE_PROPERTY(ScannerPageController, QString, m_projectName,
@@ -239,6 +246,13 @@ private:
     bool m_wantsListening = false;
     bool m_binding = false;
     QString m_listeningText;
+    // The network list, the row of each serial number in it, and the serial
+    // numbers of the projects' devices (never listed).
+    QList<NetworkDeviceModel> m_networkDevices;
+    QHash<QString, qsizetype> m_networkRows;
+    QSet<QString> m_localSerials;
+    // A full list is said once per scan, not once per datagram.
+    bool m_fullListLogged = false;
     // The initial current project: always the same record, so that resetting
     // to it twice notifies nobody.
     const ProjectModel m_noProject;

@@ -73,7 +73,7 @@ QCoro::Task<void> ScannerPageController::onConfirmAddDevice(NetworkDeviceModel d
     if (!failure || !self)
         co_return;
     qCCritical(lcController).noquote() << QStringLiteral("[DBG] Erro ao adicionar dispositivo [") + device.ip()
-                                              + QStringLiteral("] --> ") + failureText(failure);
+                                              + QStringLiteral("] --> ") + escapedControls(failureText(failure));
     self->setError(failure);
 }
 
@@ -143,9 +143,9 @@ QCoro::Task<void> ScannerPageController::_addDevice(NetworkDeviceModel device)
         co_return;
     onTapConfigDevice(added);
     m_deviceType.setValue(NetworkDeviceType::undefined);
-    QList<NetworkDeviceModel> heard = m_networkDevices.value();
+    QList<NetworkDeviceModel> heard = m_networkDevices;
     heard.removeIf([&](const NetworkDeviceModel &d) { return d.serialNumber() == added.serialNumber(); });
-    m_networkDevices.setValue(heard);
+    setNetworkDevices(heard);
 }
 
 void ScannerPageController::onTapConfigDevice(const DeviceModel &device)
