@@ -246,6 +246,29 @@ private slots:
             QVERIFY2(!item(name) || !item(name)->isVisible(), qPrintable(name));
     }
 
+    // The drawer lives as long as its page; its entries follow the projects
+    // stored when it opens, not those there when it was made.
+    void drawerEntriesFollowTheStore()
+    {
+        show();
+        openMenu();
+        QVERIFY(waitFor("shareOption"));
+        QMetaObject::invokeMethod(menu(), "close");
+        QTRY_VERIFY(!menu()->property("visible").toBool());
+
+        test::awaitTask(settings->saveProjects({}));
+        openMenu();
+        for (const char *name : {"shareOption", "techAccessOption"})
+            QVERIFY2(!item(name)->isVisible(), name);
+        QMetaObject::invokeMethod(menu(), "close");
+        QTRY_VERIFY(!menu()->property("visible").toBool());
+
+        test::awaitTask(settings->saveProjects({project("abc")}));
+        openMenu();
+        QVERIFY(waitFor("shareOption"));
+        QVERIFY(waitFor("techAccessOption"));
+    }
+
     void technicianAccessFromTheDrawer()
     {
         show();

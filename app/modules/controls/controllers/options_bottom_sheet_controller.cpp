@@ -55,16 +55,21 @@ OptionsBottomSheetController::OptionsBottomSheetController(SettingsContract *set
     : BaseController(PageState::initial(), parent), m_settings(settings), m_boxes(boxes), m_router(router),
       m_deployment(std::move(deployment)), m_http(http)
 {
-    guarded("OptionsBottomSheetController", [this] {
-        const bool anyProject = !m_settings->projects().isEmpty();
-        m_showShareOption.setValue(anyProject);
-        m_showTechAccessOption.setValue(anyProject);
-    });
+    refreshOptions();
     registerReactions(kOwner, {react([this] {
                                    (void)m_password.value();
                                    m_errorMessage.setValue(QString());
                                },
                                      bindablePassword())});
+}
+
+void OptionsBottomSheetController::refreshOptions()
+{
+    guarded("refreshOptions", [this] {
+        const bool anyProject = !m_settings->projects().isEmpty();
+        m_showShareOption.setValue(anyProject);
+        m_showTechAccessOption.setValue(anyProject);
+    });
 }
 
 void OptionsBottomSheetController::setPassword(const QString &password)

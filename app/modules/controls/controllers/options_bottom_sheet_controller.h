@@ -63,6 +63,9 @@ public:
     Q_INVOKABLE bool confirmAccess();
     Q_INVOKABLE bool confirmDeviceAccess(const velanto::DeviceModel &device);
     Q_INVOKABLE void openImport();
+    // Which entries apply, from the projects stored now: a drawer outlives the
+    // projects it was made with (the scanner may delete the last one).
+    Q_INVOKABLE void refreshOptions();
 
     // Shares the current project; yields its share code, or an empty text when
     // nothing was shared. Progress and failures go to `pageState`.

@@ -28,7 +28,10 @@ Drawer {
     // only turns true once the drawer has finished sliding in, and a quick
     // share may be done before that.
     property bool shown: false
-    onAboutToShow: shown = true
+    onAboutToShow: {
+        shown = true
+        controller.refreshOptions()
+    }
     onAboutToHide: shown = false
 
     // Whatever moves to another page takes the drawer away.
