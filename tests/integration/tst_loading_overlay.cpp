@@ -90,17 +90,24 @@ void tst_loading_overlay::makeOverlay(const QString &ip, const QString &storedIp
 void tst_loading_overlay::errorTextWithoutPrefix_data()
 {
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << "Código inválido" << "Código inválido";
-    QTest::newRow("wrapped twice") << "Exception: Erro ao enviar comando" << "Erro ao enviar comando";
+    QTest::newRow("plain") << "Código inválido" << "" << "Código inválido";
+    QTest::newRow("wrapped twice") << "Exception: Erro ao enviar comando" << "" << "Erro ao enviar comando";
+    // The device's own line is for the log, not for the user.
+    QTest::newRow("device line") << "Comando recusado pelo dispositivo" << "qz_group_set,aeffc4,ERROR simulated"
+                                 << "Comando recusado pelo dispositivo";
 }
 
 void tst_loading_overlay::errorTextWithoutPrefix()
 {
     QFETCH(QString, message);
+    QFETCH(QString, detail);
     QFETCH(QString, shown);
     makeOverlay(QString(), QString());
-    m_page->setError(AppException(message));
+    const AppException failure(message, detail);
+    m_page->setError(failure);
+    QVERIFY(failureText(std::make_exception_ptr(failure)).contains(detail));
     QCOMPARE(m_toasts->count(), 1);
     const ToastEntry toast = m_toasts->entries().first();
     QCOMPARE(toast.title(), shown);

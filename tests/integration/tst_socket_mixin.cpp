@@ -226,7 +226,7 @@ private slots:
             try {
                 out->value = co_await channel->socketSender(line);
             } catch (const std::exception &e) {
-                out->error = QString::fromUtf8(e.what());
+                out->error = failureText(std::current_exception());
             }
             out->finished = true;
         };

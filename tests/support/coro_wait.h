@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/utils/app_exception.h"
 #include "support/await_task.h"
 
 // Runs a coroutine to completion from a test, bounded in time, and keeps its
@@ -28,7 +29,7 @@ CoroOutcome<T> awaitTask(QCoro::Task<T> task, int timeoutMs = 15000)
     } catch (const test::TaskTimedOut &) {
     } catch (const std::exception &e) {
         out.finished = true;
-        out.error = QString::fromUtf8(e.what());
+        out.error = velanto::failureText(std::current_exception());
     }
     return out;
 }

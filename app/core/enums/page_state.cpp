@@ -38,11 +38,7 @@ void PageState::cancel() const
 
 QString PageState::message() const
 {
-    static const QString prefix = QStringLiteral("Exception: ");
-    QString text = m_exceptionText;
-    if (text.startsWith(prefix))
-        text.remove(0, prefix.size());
-    return text;
+    return failureMessage(m_exception);
 }
 
 QString PageState::toString() const

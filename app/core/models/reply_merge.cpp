@@ -4,6 +4,7 @@
 
 #include "core/models/zone_data.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/log.h"
 #include "core/utils/qz_reply_parser.h"
 
 namespace velanto {
@@ -128,7 +129,7 @@ ReplyMerge mergeReplies(const ProjectModel &project, const QList<ParsedResponse>
         } else if (line.cmd == OrvanaCommands::qzEqSetAll) {
             const QStringList parts = line.data.split(u',');
             if (parts.size() < 6)
-                throw AppException(QStringLiteral("Equalizador incompleto [") + line.data + u']');
+                throw AppException(QStringLiteral("Equalizador incompleto"), loggedText(line.data));
             QList<int> levels;
             for (int i = 0; i < 6; ++i)
                 levels.append(levelOf(parts.at(i)));

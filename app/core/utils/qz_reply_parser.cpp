@@ -2,6 +2,7 @@
 
 #include "core/extensions/string_ext.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/log.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,7 +25,7 @@ QStringList cleaned(const QStringList &fields)
 [[noreturn]] void failNoFields(const QString &text)
 {
     // The reply is cut to keep a runaway device from flooding the log line.
-    throw AppException(QStringLiteral("Resposta inválida [") + text.left(200) + u']');
+    throw AppException(QStringLiteral("Resposta inválida"), loggedText(text.left(200)));
 }
 
 } // namespace

@@ -44,7 +44,7 @@ void LoadingOverlayController::_onPageState(const PageState &state)
     m_overlayPageState.setValue(state);
     if (state.isError()) {
         incrementErrorCounter();
-        m_toasts->showError(state.exceptionText().remove(QStringLiteral("Exception: ")), {}, 2000);
+        m_toasts->showError(state.message(), {}, 2000);
         // Without an address a probe could never succeed and would cover the
         // page for good; such pages only show their errors.
         if (m_errorCounter.value() > 1 && !m_ip.isEmpty()) {

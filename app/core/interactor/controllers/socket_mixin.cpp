@@ -115,7 +115,7 @@ QCoro::Task<QString> SocketMixin::socketSender(QString line, bool longRet)
     if (failure) {
         if (reader)
             reader->stopExpecting();
-        throw AppException(QStringLiteral("Erro ao ler resposta [") + failureText(failure) + u']');
+        throw AppException(QStringLiteral("Erro ao ler resposta"), failureText(failure));
     }
     m_exchangeInProgress = false;
     co_return reply;

@@ -37,7 +37,7 @@ int readNumber(const QString &reply)
     const QString value = QzCmdBuilder::parseResponseSingle(reply);
     const std::optional<int> number = QzCmdBuilder::readInteger(value);
     if (!number)
-        throw AppException(QStringLiteral("Valor inválido [") + loggedText(value) + u']');
+        throw AppException(QStringLiteral("Valor inválido"), loggedText(value));
     return *number;
 }
 
@@ -320,8 +320,8 @@ QCoro::Task<std::optional<QList<ZoneGroupModel>>> DeviceConfigurationPageControl
             // An error text or another group's line says nothing about this
             // group's members; taking it would empty a group the device still has.
             if (response.target != QString::number(g))
-                throw AppException(QStringLiteral("Resposta inesperada para o grupo ") + QString::number(g)
-                                   + QStringLiteral(" [") + loggedText(reply.trimmed()) + u']');
+                throw AppException(QStringLiteral("Resposta inesperada para o grupo ") + QString::number(g),
+                                   loggedText(reply.trimmed()));
             members.append(DeviceConfiguration::groupMembers(response.value, lookup));
         }
     } catch (const SessionEnded &) {

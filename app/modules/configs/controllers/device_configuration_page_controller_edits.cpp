@@ -47,7 +47,7 @@ void checkAccepted(const QString &reply)
 {
     const QString value = QzCmdBuilder::parseResponseSingle(reply);
     if (value.contains(QLatin1String("error"), Qt::CaseInsensitive) && value != QLatin1String("zone_mode_error"))
-        throw AppException(QStringLiteral("Comando recusado pelo dispositivo [") + loggedText(reply.trimmed()) + u']');
+        throw AppException(QStringLiteral("Comando recusado pelo dispositivo"), loggedText(reply.trimmed()));
 }
 
 } // namespace
