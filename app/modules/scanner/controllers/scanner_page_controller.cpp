@@ -204,7 +204,8 @@ void ScannerPageController::_handleDatagram(const QByteArray &payload, const QHo
         qCInfo(lcMonitor).noquote() << UdpLogText::datagram(payload, sender, senderPort);
         const auto [serial, firmware, mac] = DatagramDataParser::getSerialMacAndFirmware(payload);
         qCInfo(lcMonitor).noquote() << QStringLiteral("MAC ADDRESS DATA --> ") + mac;
-        const auto sameSerial = [&serial](const auto &device) { return device.serialNumber() == serial; };
+        // Named again: clang 14 cannot capture a structured binding.
+        const auto sameSerial = [&serial = serial](const auto &device) { return device.serialNumber() == serial; };
         const QList<DeviceModel> local = m_localDevices.value();
         if (std::any_of(local.cbegin(), local.cend(), sameSerial))
             return;
