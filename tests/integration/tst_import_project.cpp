@@ -267,7 +267,8 @@ private slots:
         QTest::newRow("six zones") << sharedFile({ProjectModel("PX", "Casa", {sharedDevice("T1", "PX", 6)})})
                                    << "O dispositivo Sala não tem 4 nem 8 zonas";
         QTest::newRow("long name")
-            << sharedFile({ProjectModel("PX", QString(SharedProjectBox::kMaxNameLength + 1, u'n'), {sharedDevice("T1")})})
+            << sharedFile(
+                   {ProjectModel("PX", QString(SharedProjectBox::kMaxNameLength + 1, u'n'), {sharedDevice("T1")})})
             << "O projeto compartilhado tem um nome longo demais";
         QTest::newRow("long identifier")
             << sharedFile({ProjectModel("PX", "Casa",
@@ -302,8 +303,8 @@ private slots:
         QTest::newRow("project too large")
             << sharedFile(projectRecord(QByteArray(3 * 1024 * 1024, 'n'), '\x0a' + countOf(0)), 1)
             << "O projeto compartilhado é grande demais";
-        QTest::newRow("16 MiB + 1") << soundFile + QByteArray(SharedProjectBox::kMaxFileBytes + 1 - soundFile.size(), 'x')
-                                    << "O arquivo compartilhado é grande demais";
+        const QByteArray padding(SharedProjectBox::kMaxFileBytes + 1 - soundFile.size(), 'x');
+        QTest::newRow("16 MiB + 1") << soundFile + padding << "O arquivo compartilhado é grande demais";
         QTest::newRow("every bound at its limit") << sharedFile({largestProject()}) << QString();
     }
     void hostileFiles()
