@@ -94,6 +94,8 @@ velanto::BoxStore &store()
     return *instance;
 }
 
+const QString kTooMuchMemory = QStringLiteral("Values would take more memory than the file size allows.");
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -113,14 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (frame.key.isText() && frame.key.text().toUtf8().size() > 255)
                 continue;
             // What was read must write back and read back the same: reader
-            // and writer agree on every limit.
+            // and writer agree on every limit. The memory a rewrite may take
+            // is earned by its own size, so one that lost bytes the reader
+            // skipped (other frames, unknown fields, padding) may exceed it.
+            QByteArray again;
             try {
-                const QByteArray again = velanto::FrameCodec::encode(frame.key, frame.value, registry);
+                again = velanto::FrameCodec::encode(frame.key, frame.value, registry);
                 const velanto::FrameScan rescan = velanto::FrameCodec::decodeAll(again, registry);
                 if (rescan.frames.size() != 1 || rescan.validBytes != again.size())
                     __builtin_trap();
-            } catch (const velanto::AppException &) {
-                __builtin_trap();
+            } catch (const velanto::AppException &e) {
+                if (again.isEmpty() || again.size() >= bytes.size() || e.message() != kTooMuchMemory)
+                    __builtin_trap();
             }
         }
         velanto::BoxJson::dumpFile(bytes, registry);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "core/box/binary_writer.h"
 #include "core/enums/page_state.h"
 #include "core/platform/qr_code.h"
 #include "core/platform/router.h"
@@ -7,10 +8,86 @@
 #include "modules/controls/exchange/shared_project_box.h"
 #include "modules/shared/controllers/import_data_page_controller.h"
 #include "integration/share_fixture.h"
+#include "support/peak_memory.h"
 #include "support/trickle_server.h"
 
 using namespace velanto;
 using velanto::sharesrv::Fault;
+
+namespace {
+
+QByteArray encoded(const QVariant &value)
+{
+    BinaryWriter writer(&test::boxStore().registry());
+    writer.writeValue(value);
+    return writer.buffer();
+}
+
+QByteArray countOf(quint32 count)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian<quint32>(count, bytes.data());
+    return bytes;
+}
+
+// A shared file whose "projects" list declares `count` elements, encoded in `elements`.
+QByteArray sharedFile(const QByteArray &elements, quint32 count)
+{
+    return test::boxFrame("projects", '\x0a' + countOf(count) + elements);
+}
+
+QByteArray sharedFile(const QList<ProjectModel> &projects)
+{
+    QByteArray elements;
+    for (const ProjectModel &project : projects)
+        elements += encoded(QVariant::fromValue(project));
+    return sharedFile(elements, quint32(projects.size()));
+}
+
+DeviceModel sharedDevice(const QString &serial, const QString &projectId = "PX", int zones = 8,
+                         const QString &name = "Sala")
+{
+    return DeviceModel::builder({.ip = "127.0.0.2", .macAddress = serial.toLower() + "0000", .name = name,
+                                 .projectId = projectId, .projectName = "Casa", .zoneCount = zones,
+                                 .serialNumber = serial, .type = DeviceType::master, .version = "1.0"});
+}
+
+QByteArray text(const QByteArray &bytes)
+{
+    return '\x04' + countOf(quint32(bytes.size())) + bytes;
+}
+
+// A project record whose devices field is `devices`, raw.
+QByteArray projectRecord(const QByteArray &name, const QByteArray &devices)
+{
+    return QByteArray::fromHex("24 03") + '\0' + text("PX") + '\1' + text(name) + '\2' + devices;
+}
+
+// Three eight-output devices split in mono zones, every zone also in each of
+// eight groups, names and identifiers at their bounds.
+ProjectModel largestProject()
+{
+    const QString name(SharedProjectBox::kMaxNameLength, u'n');
+    QList<DeviceModel> devices;
+    for (const QString serial : {"T1", "T2", "T3"}) {
+        const QString longSerial = serial + QString(SharedProjectBox::kMaxIdentifierLength - 2, u's');
+        DeviceModel device = DeviceModel::builder({.ip = "127.0.0.2", .macAddress = serial, .name = name,
+                                                   .projectId = "PX", .projectName = name, .zoneCount = 8,
+                                                   .serialNumber = longSerial, .type = DeviceType::master,
+                                                   .version = "1.0"});
+        QList<ZoneWrapperModel> wrappers = device.zoneWrappers();
+        for (ZoneWrapperModel &wrapper : wrappers)
+            wrapper = wrapper.copyWith({.mode = ZoneMode::mono});
+        device = device.copyWith({.zoneWrappers = wrappers});
+        QList<ZoneGroupModel> groups = device.groups();
+        for (ZoneGroupModel &group : groups)
+            group = group.copyWith(name, device.zones());
+        devices.append(device.copyWith({.groups = groups}));
+    }
+    return ProjectModel("PX", name, devices);
+}
+
+} // namespace
 
 // Importing a shared project from the share service stand-in into another
 // documents folder: the project arrives whole and becomes current; every
@@ -142,7 +219,7 @@ private slots:
         QTest::newRow("closed connection") << kCode << int(Fault::Kind::Close) << QByteArray()
                                            << "Falha na comunicação com o servidor: ";
         QTest::newRow("late answer") << kCode << int(Fault::Kind::Delay) << QByteArray() << "O servidor não respondeu a tempo";
-        QTest::newRow("not a box file") << "QZ-0000BBBB" << int(Fault::Kind::None) << notABox << noProject;
+        QTest::newRow("not a box file") << "QZ-0000BBBB" << int(Fault::Kind::None) << notABox << invalid;
         QTest::newRow("hostile length field") << "QZ-0000CCCC" << int(Fault::Kind::None) << hostileLength << invalid;
         QTest::newRow("projects is a text") << "QZ-0000DDDD" << int(Fault::Kind::None) << wrongShape << noProject;
         QTest::newRow("projects is empty") << "QZ-0000EEEE" << int(Fault::Kind::None) << emptyList << noProject;
@@ -210,6 +287,119 @@ private slots:
         controller->state().cancel();
         test::awaitTask(std::move(again), 10000);
         QCOMPARE(controller->state().kind(), PageState::Kind::InitialState);
+    }
+
+    // Files another installation could upload to harm this one. Each is
+    // refused with its message before the user's store is touched; the store
+    // stays as it was, byte for byte, and open; reading the file takes memory
+    // in proportion to its size at most.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message"); // empty: imported
+        const QString invalid = QStringLiteral("O arquivo baixado não é um projeto compartilhado válido");
+        const QString noProject = QStringLiteral("O arquivo compartilhado não contém um projeto");
+        const QString devices = QStringLiteral("O projeto compartilhado deve ter de 1 a 3 dispositivos");
+        const QString manyProjects = QStringLiteral("O arquivo compartilhado contém mais de um projeto");
+        const ProjectModel sound("PX", "Casa", {sharedDevice("T1")});
+        const QByteArray soundFile = sharedFile({sound});
+
+        QTest::newRow("four devices")
+            << sharedFile({ProjectModel("PX", "Casa", {sharedDevice("T1"), sharedDevice("T2"), sharedDevice("T3"),
+                                                       sharedDevice("T4")})})
+            << devices;
+        QTest::newRow("no device") << sharedFile({ProjectModel("PX", "Casa", {})}) << devices;
+        QTest::newRow("device naming another project")
+            << sharedFile({ProjectModel("PX", "Casa", {sharedDevice("T1"), sharedDevice("T2", "P1", 4, "Varanda")})})
+            << "O dispositivo Varanda não pertence ao projeto compartilhado";
+        QTest::newRow("device of another project")
+            << sharedFile({ProjectModel("PX", "Casa", {sharedDevice("T1"), sharedDevice("S1", "PX", 8, "PWNED")})})
+            << "O dispositivo PWNED já pertence ao projeto Loja";
+        QTest::newRow("same device twice")
+            << sharedFile({ProjectModel("PX", "Casa", {sharedDevice("T1"), sharedDevice("T1")})})
+            << "O dispositivo Sala aparece duas vezes no projeto compartilhado";
+        QTest::newRow("six zones") << sharedFile({ProjectModel("PX", "Casa", {sharedDevice("T1", "PX", 6)})})
+                                   << "O dispositivo Sala não tem 4 nem 8 zonas";
+        QTest::newRow("long name")
+            << sharedFile(
+                   {ProjectModel("PX", QString(SharedProjectBox::kMaxNameLength + 1, u'n'), {sharedDevice("T1")})})
+            << "O projeto compartilhado tem um nome longo demais";
+        QTest::newRow("long identifier")
+            << sharedFile({ProjectModel("PX", "Casa",
+                                        {sharedDevice(QString(SharedProjectBox::kMaxIdentifierLength + 1, u's'))})})
+            << "O projeto compartilhado tem um identificador longo demais";
+        DeviceModel crowded = sharedDevice("T1");
+        QList<ZoneGroupModel> groups = crowded.groups();
+        groups[0] = groups[0].copyWith(std::nullopt, crowded.zones() + crowded.zones() + crowded.zones().mid(0, 1));
+        QTest::newRow("long list") << sharedFile({ProjectModel("PX", "Casa", {crowded.copyWith({.groups = groups})})})
+                                   << "O projeto compartilhado tem uma lista longa demais";
+        QTest::newRow("two projects") << sharedFile({sound, ProjectModel("PY", "Loja", {sharedDevice("T2")})})
+                                      << manyProjects;
+        // One project, then absent values up to the download's bound.
+        const QByteArray project = encoded(QVariant::fromValue(sound));
+        const quint32 flood = quint32(SharedProjectBox::kMaxFileBytes - project.size() - 64);
+        QTest::newRow("empty-value flood") << sharedFile(project + QByteArray(flood, '\0'), flood + 1)
+                                           << manyProjects;
+        QTest::newRow("empty values inside the project")
+            << sharedFile(projectRecord("Casa", '\x0a' + countOf(1500000) + QByteArray(1500000, '\0')), 1) << invalid;
+        QTest::newRow("declared count beyond the file")
+            << sharedFile(projectRecord("Casa", '\x0a' + countOf(0x7fffffff)), 1) << invalid;
+        QByteArray nested;
+        for (int i = 0; i < 10000; ++i)
+            nested += '\x0a' + countOf(1);
+        QTest::newRow("deep nesting") << sharedFile(nested, 1) << invalid;
+        QTest::newRow("projects is a map") << test::boxFrame("projects", '\x0b' + countOf(0)) << noProject;
+        QTest::newRow("a text for a project") << sharedFile(text("PX"), 1) << noProject;
+        QTest::newRow("devices is a text") << sharedFile(projectRecord("Casa", text("T1")), 1) << invalid;
+        QTest::newRow("another key") << soundFile + test::boxFrame("lastProjectId", text("PX"))
+                                     << "O arquivo compartilhado contém outros dados além do projeto";
+        QTest::newRow("damaged tail") << soundFile + "xyz" << invalid;
+        QTest::newRow("project too large")
+            << sharedFile(projectRecord(QByteArray(3 * 1024 * 1024, 'n'), '\x0a' + countOf(0)), 1)
+            << "O projeto compartilhado é grande demais";
+        const QByteArray padding(SharedProjectBox::kMaxFileBytes + 1 - soundFile.size(), 'x');
+        QTest::newRow("16 MiB + 1") << soundFile + padding << "O arquivo compartilhado é grande demais";
+        QTest::newRow("every bound at its limit") << sharedFile({largestProject()}) << QString();
+    }
+    void hostileFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        fx->use(fx->receiver);
+        test::awaitTask(fx->settings->saveProjects({test::sampleProject("P1", "Loja")}));
+        test::awaitTask(fx->settings->setLastProjectId("P1"));
+        const QString code = QStringLiteral("QZ-0000ABCD");
+        storeFile(code, file);
+        QFile box(fx->receiver.filePath(QStringLiteral("orvana_db") + BoxStore::BoxFileExtension));
+        QVERIFY(box.open(QIODevice::ReadOnly));
+        const QByteArray before = box.readAll();
+        box.close();
+
+        QString checked;
+        try {
+            const ProjectModel project = SharedProjectBox::projectOf(file, fx->boxes.registry());
+            SharedProjectBox::checkDevicesAreFree(project, fx->settings->projects());
+        } catch (const AppException &e) {
+            checked = e.message();
+        }
+        QCOMPARE(checked, message);
+
+        auto controller = importer();
+        const qint64 growth = test::peakGrowth([&] { test::awaitTask(controller->handleBarCode(code)); });
+        if (growth >= 0)
+            QVERIFY2(growth <= 4 * file.size() + 64 * 1024 * 1024, qPrintable(QString::number(growth)));
+        if (message.isEmpty()) {
+            QCOMPARE(controller->state().kind(), PageState::Kind::SuccessState);
+            QCOMPARE(fx->settings->projects().size(), 2);
+            return;
+        }
+        QVERIFY(controller->state().isError());
+        // Beyond its bound, the download itself is refused first.
+        if (file.size() <= HttpClient::kMaxBodyBytes)
+            QCOMPARE(controller->state().message(), message);
+        QVERIFY(box.open(QIODevice::ReadOnly));
+        QVERIFY(box.readAll() == before);
+        QVERIFY(fx->storeWorks());
     }
 
     void scannedTextStaysInOnePathSegment_data()

@@ -60,8 +60,9 @@ public:
         ++deviceWrites;
         auto project = std::find_if(m_projects.begin(), m_projects.end(),
                                     [&](const auto &p) { return p.id() == device.projectId(); });
+        // Like the box store: only into the project the device names.
         if (project == m_projects.end())
-            project = m_projects.begin();
+            co_return;
         QList<velanto::DeviceModel> list = project->devices();
         std::replace_if(
             list.begin(), list.end(), [&](const auto &d) { return d.serialNumber() == device.serialNumber(); },

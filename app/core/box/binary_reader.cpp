@@ -14,8 +14,32 @@
 
 namespace velanto {
 
-BinaryReader::BinaryReader(QByteArrayView data, const TypeRegistry *registry)
-    : m_data(data), m_registry(registry)
+namespace {
+// What each allocation costs beside its contents: the array header and the
+// allocator's own bookkeeping and rounding.
+constexpr qint64 kHeapBlock = 32;
+constexpr qint64 kSlot = sizeof(QVariant);
+// A QVariant keeps a value of up to three pointers in itself; a larger record
+// goes to a heap block of its own.
+constexpr qsizetype kInlineValue = 3 * sizeof(void *);
+
+qint64 textCost(qint64 byteCount)
+{
+    // UTF-8 becomes at most one UTF-16 unit per byte.
+    return byteCount > 0 ? kHeapBlock + 2 * byteCount : 0;
+}
+} // namespace
+
+void ReadAllowance::take(qint64 bytes)
+{
+    if (bytes < 0 || bytes > m_left)
+        throw AppException(QStringLiteral("Values would take more memory than the file size allows."));
+    m_left -= bytes;
+}
+
+BinaryReader::BinaryReader(QByteArrayView data, const TypeRegistry *registry, ReadAllowance *allowance)
+    : m_data(data), m_registry(registry), m_ownAllowance(data.size()),
+      m_allowance(allowance ? allowance : &m_ownAllowance)
 {
 }
 
@@ -66,6 +90,7 @@ qint64 BinaryReader::readInteger()
 QString BinaryReader::readString(qsizetype byteCount)
 {
     require(byteCount);
+    charge(textCost(byteCount));
     const QString text = QString::fromUtf8(m_data.data() + m_pos, byteCount);
     m_pos += byteCount;
     return text;
@@ -79,6 +104,7 @@ QString BinaryReader::readString()
 QByteArray BinaryReader::readBytes(qsizetype count)
 {
     require(count);
+    charge(kHeapBlock + count);
     QByteArray bytes(m_data.data() + m_pos, count);
     m_pos += count;
     return bytes;
@@ -121,6 +147,7 @@ QVariant BinaryReader::readValue()
     case ValueTag::IntegerList: {
         const quint32 count = readUint32();
         require(qint64(count) * 8);
+        charge(kHeapBlock + qint64(count) * qint64(sizeof(qint64)));
         QList<qint64> list;
         list.reserve(count);
         for (quint32 i = 0; i < count; ++i)
@@ -130,6 +157,7 @@ QVariant BinaryReader::readValue()
     case ValueTag::RealList: {
         const quint32 count = readUint32();
         require(qint64(count) * 8);
+        charge(kHeapBlock + qint64(count) * qint64(sizeof(double)));
         QList<double> list;
         list.reserve(count);
         for (quint32 i = 0; i < count; ++i)
@@ -139,6 +167,7 @@ QVariant BinaryReader::readValue()
     case ValueTag::BooleanList: {
         const quint32 count = readUint32();
         require(count);
+        charge(kHeapBlock + qint64(count) * qint64(sizeof(bool)));
         QList<bool> list;
         list.reserve(count);
         for (quint32 i = 0; i < count; ++i)
@@ -148,6 +177,7 @@ QVariant BinaryReader::readValue()
     case ValueTag::TextList: {
         const quint32 count = readUint32();
         require(qint64(count) * 4);
+        charge(kHeapBlock + qint64(count) * qint64(sizeof(QString)));
         QStringList list;
         list.reserve(count);
         for (quint32 i = 0; i < count; ++i)
@@ -157,6 +187,8 @@ QVariant BinaryReader::readValue()
     case ValueTag::List: {
         const quint32 count = readUint32();
         require(count);
+        // An element is a QVariant however few bytes it takes on disk.
+        charge(kHeapBlock + qint64(count) * kSlot);
         NestingGuard guard(m_depth);
         QVariantList list;
         list.reserve(count);
@@ -167,6 +199,7 @@ QVariant BinaryReader::readValue()
     case ValueTag::Map: {
         const quint32 count = readUint32();
         require(qint64(count) * 2);
+        charge(kHeapBlock + qint64(count) * 2 * kSlot);
         NestingGuard guard(m_depth);
         BoxMap map;
         map.entries.reserve(count);
@@ -200,6 +233,9 @@ QVariant BinaryReader::readRecord(quint8 tag)
 {
     const TypeAdapter *adapter = adapterForTag(tag);
     NestingGuard guard(m_depth);
+    const qsizetype size = adapter->kind().sizeOf();
+    if (size > kInlineValue)
+        charge(kHeapBlock + size);
     return adapter->read(*this);
 }
 

@@ -12,12 +12,42 @@ class TypeAdapter;
 
 class TypeRegistry;
 
+// The memory that decoded values may take, earned by the bytes read: at most
+// kBytesPerInputByte bytes per byte of input, plus kSlack so that a value of a
+// few bytes can still build its containers. What is charged is an estimate, on
+// the high side, of the heap the values take: an element of a list costs a QVariant (32 bytes)
+// however few bytes it has on disk, and every text a heap block. The
+// application's records are charged about 7 bytes per byte read (and really
+// take about 4), so 16 leaves the user's own store room to spare, while a file
+// made of one-byte elements is refused as soon as a list declares its count,
+// before anything is allocated.
+class ReadAllowance {
+public:
+    static constexpr qint64 kBytesPerInputByte = 16;
+    static constexpr qint64 kSlack = 4096;
+
+    explicit ReadAllowance(qint64 inputBytes) : m_left(kBytesPerInputByte * inputBytes + kSlack) {}
+
+    // Fails, before the memory is allocated, when `bytes` is more than is left.
+    void take(qint64 bytes);
+    qint64 left() const { return m_left; }
+
+private:
+    qint64 m_left;
+};
+
 // Reads the box encoding from a bounded byte range. Every length taken from the
 // data is checked against the bytes left before anything is allocated, so a
-// hostile file can only make a read fail.
+// hostile file can only make a read fail, and what the values take in memory is
+// charged to an allowance earned by the input's size (ReadAllowance).
 class BinaryReader {
 public:
-    explicit BinaryReader(QByteArrayView data, const TypeRegistry *registry = nullptr);
+    // Without an allowance, the reader earns its own from `data`; readers of one
+    // file share the file's.
+    explicit BinaryReader(QByteArrayView data, const TypeRegistry *registry = nullptr,
+                          ReadAllowance *allowance = nullptr);
+    BinaryReader(const BinaryReader &) = delete;
+    BinaryReader &operator=(const BinaryReader &) = delete;
 
     qsizetype remaining() const { return m_data.size() - m_pos; }
     qsizetype position() const { return m_pos; }
@@ -39,6 +69,9 @@ public:
     // building it.
     void skipValue();
 
+    // Charges memory that a layout allocates beyond the values it reads.
+    void charge(qint64 bytes) { m_allowance->take(bytes); }
+
 private:
     void require(qint64 count) const;
     QVariant readRecord(quint8 tag);
@@ -47,6 +80,8 @@ private:
     QByteArrayView m_data;
     qsizetype m_pos = 0;
     const TypeRegistry *m_registry;
+    ReadAllowance m_ownAllowance;
+    ReadAllowance *m_allowance;
     int m_depth = 0;
 };
 

@@ -18,6 +18,8 @@ namespace velanto::FrameCodec {
 namespace {
 constexpr qint64 LengthSize = 4;
 constexpr qint64 ChecksumSize = 4;
+// A frame's span, its decoded entry and its place in the table of latest frames.
+constexpr qint64 kFrameBookkeeping = qint64(sizeof(FrameSpan) + sizeof(DecodedFrame)) + 64;
 } // namespace
 
 quint32 checksum(QByteArrayView bytes)
@@ -49,17 +51,9 @@ QByteArray encode(const BoxKey &key, const QVariant &value, const TypeRegistry &
     return writer.buffer();
 }
 
-FrameScan decodeAll(QByteArrayView data, const TypeRegistry &registry)
+FrameSpans spans(QByteArrayView data, ReadAllowance &allowance)
 {
-    struct Raw {
-        qint64 offset;
-        qint64 length;
-        BoxKey key;
-        qsizetype valueStart;
-    };
-    QList<Raw> raws;
-    std::exception_ptr keyFailure;
-    FrameScan scan;
+    FrameSpans found;
     qint64 offset = 0;
     const qint64 size = data.size();
     while (offset < size) {
@@ -73,36 +67,46 @@ FrameScan decodeAll(QByteArrayView data, const TypeRegistry &registry)
         const quint32 stored = qFromLittleEndian<quint32>(frame.data() + length - ChecksumSize);
         if (checksum(frame.first(length - ChecksumSize)) != stored)
             break;
-        BinaryReader reader(frame.sliced(LengthSize, length - LengthSize - ChecksumSize), &registry);
+        const QByteArrayView body = frame.sliced(LengthSize, length - LengthSize - ChecksumSize);
+        BinaryReader reader(body, nullptr, &allowance);
         try {
+            // The frame's place in every list that decodeAll keeps of it.
+            reader.charge(kFrameBookkeeping);
             BoxKey key = reader.readKey();
-            raws.append({offset, length, std::move(key), reader.position()});
+            found.frames.append({std::move(key), body.sliced(reader.position()), offset, length});
         } catch (...) {
             // Frames before this one fail first if their values are unsound,
             // as they would when read one after another.
-            keyFailure = std::current_exception();
+            found.keyFailure = std::current_exception();
             break;
         }
         offset += length;
     }
+    found.validBytes = offset;
+    return found;
+}
+
+FrameScan decodeAll(QByteArrayView data, const TypeRegistry &registry)
+{
+    ReadAllowance allowance(data.size());
+    const FrameSpans found = spans(data, allowance);
 
     // Only the latest frame of a key is built into a value; the others are
     // replaced anyway, and building every overwritten copy of a large value
     // would make opening cost a multiple of reading the file.
     QHash<BoxKey, qsizetype> latest;
-    for (qsizetype i = 0; i < raws.size(); ++i)
-        latest.insert(raws[i].key, i);
+    for (qsizetype i = 0; i < found.frames.size(); ++i)
+        latest.insert(found.frames[i].key, i);
 
-    scan.frames.reserve(raws.size());
-    for (qsizetype i = 0; i < raws.size(); ++i) {
-        const Raw &raw = raws[i];
-        const QByteArrayView body = data.sliced(raw.offset + LengthSize, raw.length - LengthSize - ChecksumSize);
-        BinaryReader reader(body, &registry);
-        reader.skip(raw.valueStart);
-        DecodedFrame decoded{raw.key, {}, true, false, raw.offset, raw.length};
+    FrameScan scan;
+    scan.frames.reserve(found.frames.size());
+    for (qsizetype i = 0; i < found.frames.size(); ++i) {
+        const FrameSpan &span = found.frames[i];
+        BinaryReader reader(span.value, &registry, &allowance);
+        DecodedFrame decoded{span.key, {}, true, false, span.offset, span.length};
         if (reader.remaining() > 0) {
             decoded.deleted = false;
-            if (latest.value(raw.key) == i) {
+            if (latest.value(span.key) == i) {
                 decoded.value = reader.readValue();
             } else {
                 reader.skipValue();
@@ -111,9 +115,9 @@ FrameScan decodeAll(QByteArrayView data, const TypeRegistry &registry)
         }
         scan.frames.append(std::move(decoded));
     }
-    if (keyFailure)
-        std::rethrow_exception(keyFailure);
-    scan.validBytes = offset;
+    if (found.keyFailure)
+        std::rethrow_exception(found.keyFailure);
+    scan.validBytes = found.validBytes;
     return scan;
 }
 

@@ -7,8 +7,11 @@
 #include <QList>
 #include <QVariant>
 
+#include <exception>
+
 namespace velanto {
 
+class ReadAllowance;
 class TypeRegistry;
 
 struct DecodedFrame {
@@ -27,6 +30,22 @@ struct FrameScan {
     qint64 validBytes = 0;
 };
 
+// A sound frame whose key is read and whose value is left undecoded.
+struct FrameSpan {
+    BoxKey key;
+    // The value's bytes; empty in a deletion frame.
+    QByteArrayView value;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
+struct FrameSpans {
+    QList<FrameSpan> frames;
+    qint64 validBytes = 0;
+    // The frame after the last one has a sound checksum but no readable key.
+    std::exception_ptr keyFailure;
+};
+
 namespace FrameCodec {
 
 // A frame is length, key, value, CRC-32 of everything before the checksum.
@@ -36,7 +55,13 @@ QByteArray encode(const BoxKey &key, const QVariant &value, const TypeRegistry &
 // short, has an impossible length or a wrong checksum: that is a damaged tail.
 // A frame with a sound checksum that still cannot be decoded throws. Values of
 // frames that a later frame replaces are walked for soundness but not built.
+// What the values take in memory is charged to an allowance earned by the
+// size of `data` (see ReadAllowance).
 FrameScan decodeAll(QByteArrayView data, const TypeRegistry &registry);
+
+// The sound frames at the start of `data`, as decodeAll finds them, without
+// their values; each frame's bookkeeping is charged to `allowance`.
+FrameSpans spans(QByteArrayView data, ReadAllowance &allowance);
 
 quint32 checksum(QByteArrayView bytes);
 

@@ -76,9 +76,14 @@ QVariant RecordAdapter::read(BinaryReader &reader) const
     const quint8 count = reader.readByte();
     for (quint8 i = 0; i < count; ++i) {
         const quint8 number = reader.readByte();
-        // Later entries for a number replace earlier ones; numbers this layout
-        // does not know are kept but never asked for.
-        fields.set(number, reader.readValue());
+        // Later entries for a number replace earlier ones. Numbers this layout
+        // does not know are walked over unbuilt: nothing would ever ask for
+        // them, and building them would let a file fill memory beside the
+        // record.
+        if (fieldByNumber(number))
+            fields.set(number, reader.readValue());
+        else
+            reader.skipValue();
     }
     return build(fields);
 }

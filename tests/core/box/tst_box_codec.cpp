@@ -3,10 +3,12 @@
 #include "core/box/binary_reader.h"
 #include "core/box/binary_writer.h"
 #include "core/box/box_map.h"
+#include "core/box/frame_codec.h"
 #include "core/box/value_nesting.h"
 #include "core/models/device_model.h"
 #include "core/models/stored_layouts.h"
 #include "core/utils/app_exception.h"
+#include "support/peak_memory.h"
 
 #include <QPoint>
 #include <QtTest>
@@ -217,6 +219,30 @@ private slots:
         for (int i = 0; i < 10000; ++i)
             nested += QByteArray::fromHex("0a 01000000");
         QTest::newRow("deep nesting") << nested << QStringLiteral("Values are nested too deeply.");
+        // Each element is one byte on disk and a QVariant in memory.
+        const QString tooMuch = QStringLiteral("Values would take more memory than the file size allows.");
+        QTest::newRow("list of absent values") << QByteArray::fromHex("0a 00000100") + QByteArray(0x10000, '\0')
+                                               << tooMuch;
+        QTest::newRow("map of absent entries") << QByteArray::fromHex("0b 00800000") + QByteArray(0x10000, '\0')
+                                               << tooMuch;
+    }
+
+    // A box file of one text followed by millions of absent values is refused
+    // as soon as its list declares its count, before the list is allocated.
+    void emptyValueFloodIsRefusedAtOnce()
+    {
+        const quint32 count = 16 * 1024 * 1024 - 64;
+        QByteArray value = QByteArray::fromHex("0a") + QByteArray(4, '\0') + QByteArray::fromHex("04 02000000") + "P1";
+        qToLittleEndian<quint32>(count, value.data() + 1);
+        value += QByteArray(count - 1, '\0');
+        const QByteArray file = frame(textKey("projects") + value);
+        QString failure;
+        const qint64 growth = test::peakGrowth([&] {
+            failure = failureOf([&] { FrameCodec::decodeAll(file, m_store.registry()); });
+        });
+        QCOMPARE(failure, QStringLiteral("Values would take more memory than the file size allows."));
+        if (growth >= 0)
+            QVERIFY2(growth < file.size(), qPrintable(QString::number(growth)));
     }
 
     void readFailures()

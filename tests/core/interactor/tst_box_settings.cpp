@@ -99,13 +99,20 @@ private slots:
         reopen();
         QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Sala"));
 
-        // No project with that id: the first project takes it when it holds the serial.
+        // No project with that id: nothing is written, even where a project
+        // holds the serial (a shared device must not overwrite the user's).
+        QFile file(boxFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
         const DeviceModel stray = makeDevice("S1", "a1b2c3", DeviceType::master, "P404").copyWith({.name = "Outra"});
         test::awaitTask(settings->saveDevice(stray));
-        QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Outra"));
         const DeviceModel unknown = makeDevice("S77", "ffffff", DeviceType::master, "P404");
         test::awaitTask(settings->saveDevice(unknown));
+        QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Sala"));
         QCOMPARE(settings->devices().size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
     }
 
     void removeDeviceUndoesFirstSlaveLinks()

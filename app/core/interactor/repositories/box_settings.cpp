@@ -3,6 +3,7 @@
 #include "core/box/record_adapter.h"
 #include "core/extensions/list_ext.h"
 #include "core/utils/app_exception.h"
+#include "core/utils/log.h"
 #include "core/utils/task_failure.h"
 
 #include <QSet>
@@ -206,11 +207,16 @@ QCoro::Task<void> BoxSettings::saveDevice(const DeviceModel &device)
     checkOpen();
     return startTask([&] {
         const QList<ProjectModel> stored = projects();
-        if (stored.isEmpty())
-            return nothingToWrite();
         auto owner = std::find_if(stored.cbegin(), stored.cend(),
                                   [&](const ProjectModel &p) { return p.id() == device.projectId(); });
-        const ProjectModel project = owner != stored.cend() ? *owner : stored.first();
+        // A device goes only into the project it names: taken into another
+        // one, it would replace that project's device of the same serial.
+        if (owner == stored.cend()) {
+            qCWarning(lcBox).noquote() << "Device" << device.serialNumber() << "not saved: no project"
+                                       << device.projectId();
+            return nothingToWrite();
+        }
+        const ProjectModel project = *owner;
 
         QList<DeviceModel> devices = project.devices();
         ListExt::replaceWhere(

@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "core/box/binary_reader.h"
 #include "core/box/box_store.h"
+#include "core/box/frame_codec.h"
+#include "core/box/record_adapter.h"
+#include "core/box/value_tags.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
-#include "core/box/record_adapter.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 
@@ -26,26 +29,133 @@ QCoro::Task<void> closeExchangeBox(BoxStore &store)
     }
 }
 
+const QString kNotAProject = QStringLiteral("O arquivo baixado não é um projeto compartilhado válido");
+const QString kNoProject = QStringLiteral("O arquivo compartilhado não contém um projeto");
+
 // The store's own reason ("Not enough bytes available." …) is for the log;
 // the user learns that the file is not a shared project.
 [[noreturn]] void notABoxFile(std::exception_ptr reason)
 {
     qCWarning(lcBox).noquote() << "Cannot open the downloaded file as a box:" << failureText(reason);
-    throw AppException(QStringLiteral("O arquivo baixado não é um projeto compartilhado válido"));
+    throw AppException(kNotAProject);
+}
+
+// A check of the file's content failed: its message is for the user.
+struct Refusal : AppException {
+    using AppException::AppException;
+};
+
+[[noreturn]] void refuse(const QString &message)
+{
+    qCWarning(lcBox).noquote() << "Shared file refused:" << message;
+    throw Refusal(message);
 }
 
 ProjectModel firstProjectOf(const QVariant &entry)
 {
-    const QString wrongShape = QStringLiteral("O arquivo compartilhado não contém um projeto");
     if (entry.metaType() != QMetaType::fromType<QVariantList>())
-        throw AppException(wrongShape);
+        throw AppException(kNoProject);
     const QVariantList list = entry.toList();
     if (list.isEmpty() || list.first().metaType() != QMetaType::fromType<ProjectModel>())
-        throw AppException(wrongShape);
+        throw AppException(kNoProject);
     const ProjectModel project = list.first().value<ProjectModel>();
     if (project.id().isEmpty())
-        throw AppException(wrongShape);
+        throw AppException(kNoProject);
     return project;
+}
+
+QString deviceLabel(const DeviceModel &device)
+{
+    return device.name().isEmpty() ? device.serialNumber() : device.name();
+}
+
+// Every name the user gives ends in "name" ("projectName", "virtualname1");
+// every other text is an identifier.
+bool isName(const QString &field)
+{
+    return field.contains(QLatin1String("name"), Qt::CaseInsensitive);
+}
+
+// Walks every record the project holds through its stored layout, so that no
+// field escapes the bounds, whichever record it belongs to.
+void checkBounds(const QVariant &value, const QString &field, const TypeRegistry &registry)
+{
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<QString>()) {
+        const qsizetype length = value.toString().size();
+        if (isName(field) && length > kMaxNameLength)
+            refuse(QStringLiteral("O projeto compartilhado tem um nome longo demais"));
+        if (!isName(field) && length > kMaxIdentifierLength)
+            refuse(QStringLiteral("O projeto compartilhado tem um identificador longo demais"));
+    } else if (type == QMetaType::fromType<QVariantList>()) {
+        const QVariantList list = value.toList();
+        if (list.size() > kMaxListLength)
+            refuse(QStringLiteral("O projeto compartilhado tem uma lista longa demais"));
+        for (const QVariant &element : list)
+            checkBounds(element, field, registry);
+    } else if (const auto *layout = dynamic_cast<const RecordAdapter *>(registry.adapterForType(type))) {
+        const QVariantList values = layout->fieldValues(value);
+        for (qsizetype i = 0; i < values.size() && i < layout->fields().size(); ++i)
+            checkBounds(values[i], layout->fields()[i].name, registry);
+    }
+}
+
+void checkProject(const ProjectModel &project, const TypeRegistry &registry)
+{
+    if (project.id().isEmpty())
+        refuse(kNoProject);
+    const QList<DeviceModel> &devices = project.devices();
+    if (devices.isEmpty() || devices.size() > kMaxDevices)
+        refuse(QStringLiteral("O projeto compartilhado deve ter de 1 a %1 dispositivos").arg(kMaxDevices));
+    checkBounds(QVariant::fromValue(project), QString(), registry);
+    QStringList serials;
+    for (const DeviceModel &device : devices) {
+        if (device.serialNumber().isEmpty())
+            refuse(QStringLiteral("Um dispositivo do projeto compartilhado não tem número de série"));
+        // A device that names another project would be saved into whichever
+        // project holds its serial number.
+        if (device.projectId() != project.id())
+            refuse(QStringLiteral("O dispositivo %1 não pertence ao projeto compartilhado").arg(deviceLabel(device)));
+        const qsizetype zones = device.zoneWrappers().size();
+        if (zones != 4 && zones != 8)
+            refuse(QStringLiteral("O dispositivo %1 não tem 4 nem 8 zonas").arg(deviceLabel(device)));
+        if (serials.contains(device.serialNumber()))
+            refuse(QStringLiteral("O dispositivo %1 aparece duas vezes no projeto compartilhado")
+                       .arg(deviceLabel(device)));
+        serials.append(device.serialNumber());
+    }
+}
+
+// The one project of a "projects" value, read only once its list holds
+// exactly one element whose encoding is within kMaxProjectBytes.
+ProjectModel onlyProjectIn(QByteArrayView value, const TypeRegistry &registry)
+{
+    QByteArrayView element;
+    {
+        // The whole value is walked first, unbuilt: a length or a nesting it
+        // cannot honour makes the file unreadable, whatever its shape.
+        BinaryReader(value, &registry).skipValue();
+        BinaryReader reader(value, &registry);
+        if (reader.readByte() != ValueTag::List)
+            refuse(kNoProject);
+        const quint32 count = reader.readUint32();
+        if (count == 0)
+            refuse(kNoProject);
+        if (count > 1)
+            refuse(QStringLiteral("O arquivo compartilhado contém mais de um projeto"));
+        const qsizetype start = reader.position();
+        // Its size decides whether it is built at all.
+        reader.skipValue();
+        const qsizetype size = reader.position() - start;
+        if (size > kMaxProjectBytes)
+            refuse(QStringLiteral("O projeto compartilhado é grande demais"));
+        element = value.sliced(start, size);
+    }
+    BinaryReader reader(element, &registry);
+    const QVariant project = reader.readValue();
+    if (project.metaType() != QMetaType::fromType<ProjectModel>())
+        refuse(kNoProject);
+    return project.value<ProjectModel>();
 }
 
 void replaceFile(const QByteArray &bytes)
@@ -88,6 +198,58 @@ QString filePath()
     return BoxUtils::documentsDirectory() + u'/' + BoxUtils::kSharedBox + QLatin1String(BoxStore::BoxFileExtension);
 }
 
+ProjectModel projectOf(QByteArrayView file, const TypeRegistry &registry)
+{
+    if (file.size() > kMaxFileBytes)
+        refuse(QStringLiteral("O arquivo compartilhado é grande demais"));
+    ProjectModel project;
+    try {
+        ReadAllowance allowance(file.size());
+        const FrameSpans found = FrameCodec::spans(file, allowance);
+        // The file is exactly what the other installation uploaded: a damaged
+        // tail is not cut off here but refused.
+        if (found.keyFailure || found.validBytes != file.size())
+            refuse(kNotAProject);
+        const BoxKey projectsKey(BoxSettings::kProjects);
+        const FrameSpan *latest = nullptr;
+        for (const FrameSpan &frame : found.frames) {
+            if (frame.key == projectsKey)
+                latest = &frame;
+        }
+        if (!latest || latest->value.isEmpty())
+            refuse(kNoProject);
+        // Nothing but the project is read from the file, and nothing else is
+        // let into the exchange box, which is opened afterwards.
+        for (const FrameSpan &frame : found.frames) {
+            if (frame.key != projectsKey)
+                refuse(QStringLiteral("O arquivo compartilhado contém outros dados além do projeto"));
+        }
+        project = onlyProjectIn(latest->value, registry);
+    } catch (const Refusal &) {
+        throw;
+    } catch (const AppException &) {
+        notABoxFile(std::current_exception());
+    }
+    checkProject(project, registry);
+    return project;
+}
+
+void checkDevicesAreFree(const ProjectModel &imported, const QList<ProjectModel> &stored)
+{
+    for (const DeviceModel &device : imported.devices()) {
+        for (const ProjectModel &project : stored) {
+            for (const DeviceModel &mine : project.devices()) {
+                const bool sameSerial = !mine.serialNumber().isEmpty() && mine.serialNumber() == device.serialNumber();
+                const bool sameMac = !mine.macAddress().isEmpty()
+                                     && mine.macAddress().compare(device.macAddress(), Qt::CaseInsensitive) == 0;
+                if (sameSerial || sameMac)
+                    refuse(QStringLiteral("O dispositivo %1 já pertence ao projeto %2")
+                               .arg(deviceLabel(device), project.name()));
+            }
+        }
+    }
+}
+
 bool remove()
 {
     return !QFile::exists(filePath()) || QFile::remove(filePath());
@@ -117,6 +279,8 @@ QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes)
     std::exception_ptr failure;
     ProjectModel project;
     try {
+        // Refused before anything is written or opened.
+        projectOf(bytes, store.registry());
         co_await BoxUtils::closeBoxTmp(store);
         replaceFile(bytes);
         BoxPtr shared;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -10,6 +12,7 @@
 namespace velanto {
 
 class BoxStore;
+class TypeRegistry;
 
 // The exchange box "project_shared": the file that carries one project between
 // two installations. Both operations open the exchange box beside the
@@ -32,6 +35,41 @@ QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes);
 
 // Deletes the exchange box file; false when it could not be deleted.
 bool remove();
+
+// What a shared file may carry. Whatever comes from another installation is
+// checked against these before the file is kept, so that nothing the user's
+// store holds afterwards is larger than a project the application makes.
+// The download's own bound.
+inline constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
+// Three eight-output devices split in mono zones, each zone in all eight
+// groups of its device, with long names, encode in about 200 KiB; the projects
+// the application makes take a few tens of KiB. Checked before the project is
+// built, so that reading it never takes more than
+// ReadAllowance::kBytesPerInputByte times this.
+inline constexpr qsizetype kMaxProjectBytes = 2 * 1024 * 1024;
+// A master and at most two slaves.
+inline constexpr int kMaxDevices = 3;
+// Names the user gives (projects, devices, zones, inputs, groups, presets), in
+// UTF-16 units.
+inline constexpr qsizetype kMaxNameLength = 80;
+// Identifiers, serial numbers, addresses and versions.
+inline constexpr qsizetype kMaxIdentifierLength = 64;
+// The longest list of a project: the sixteen mono zones of an eight-output
+// device.
+inline constexpr qsizetype kMaxListLength = 16;
+
+// The project of a shared file, checked without touching any store: the file
+// within kMaxFileBytes and made of sound frames of the one key "projects",
+// whose latest value is a list of exactly one project; the project with one to
+// kMaxDevices devices, each of them naming the project by its id and having 4
+// or 8 zones, no device twice, names, identifiers and lists within their
+// bounds. Fails with a message for the user.
+ProjectModel projectOf(QByteArrayView file, const TypeRegistry &registry);
+
+// Fails, with a message for the user, when a device of `imported` (by serial
+// number or MAC address) already belongs to one of the `stored` projects: a
+// device is in one project only, and an import never moves it.
+void checkDevicesAreFree(const ProjectModel &imported, const QList<ProjectModel> &stored);
 
 } // namespace SharedProjectBox
 } // namespace velanto

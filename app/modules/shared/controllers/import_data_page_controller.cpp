@@ -135,6 +135,7 @@ QCoro::Task<void> ImportDataPageController::_import(QString code)
             }
             co_return;
         }
+        SharedProjectBox::checkDevicesAreFree(imported, projects);
         projects.append(imported);
         co_await settings->saveProjects(projects);
         co_await settings->setLastProjectId(imported.id());
