@@ -25,6 +25,7 @@ public:
     static inline const QString kProjects = QStringLiteral("projects");
     static inline const QString kLastProjectId = QStringLiteral("lastProjectId");
     static inline const QString kExpandedViewMode = QStringLiteral("expandedViewMode");
+    static inline const QString kWindowGeometry = QStringLiteral("windowGeometry");
 
     explicit BoxSettings(BoxPtr box) : m_box(std::move(box)) {}
 
@@ -34,6 +35,8 @@ public:
     QCoro::Task<void> setLastProjectId(const QString &id) override;
     bool expandedViewMode() const override;
     QCoro::Task<void> setExpandedViewMode(bool expanded) override;
+    QRect windowGeometry() const override;
+    QCoro::Task<void> setWindowGeometry(QRect geometry) override;
 
     QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) override;
     QCoro::Task<void> saveProject(const ProjectModel &project) override;
