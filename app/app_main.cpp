@@ -90,7 +90,10 @@ void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failur
 // it is written when the window closes, or the program is ended otherwise.
 void keepWindowPlacement(QQuickView *view, Application *app, WindowManager *wm)
 {
-    auto placement = std::make_shared<WindowPlacement>(wm, app->controllers().get<SettingsContract>());
+    auto *settings = dynamic_cast<BoxSettings *>(app->controllers().get<SettingsContract>());
+    if (!settings)
+        return;
+    auto placement = std::make_shared<WindowPlacement>(wm, settings);
     // After the start-up's own sizing, which is queued before.
     QTimer::singleShot(0, app, [placement] { placement->restore(); });
     QObject::connect(view, &QWindow::visibleChanged, app, [placement](bool visible) {

@@ -27,8 +27,6 @@ public:
     QCoro::Task<void> setLastProjectId(const QString &id) override { return m_store->setLastProjectId(id); }
     bool expandedViewMode() const override { return m_store->expandedViewMode(); }
     QCoro::Task<void> setExpandedViewMode(bool on) override { return m_store->setExpandedViewMode(on); }
-    QRect windowGeometry() const override { return m_store->windowGeometry(); }
-    QCoro::Task<void> setWindowGeometry(QRect geometry) override { return m_store->setWindowGeometry(geometry); }
     QCoro::Task<void> saveProjects(const QList<velanto::ProjectModel> &projects) override
     {
         return m_store->saveProjects(projects);

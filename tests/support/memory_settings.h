@@ -44,12 +44,6 @@ public:
         co_return;
     }
 
-    QRect windowGeometry() const override { return m_windowGeometry; }
-    QCoro::Task<void> setWindowGeometry(QRect geometry) override
-    {
-        m_windowGeometry = geometry;
-        co_return;
-    }
     QCoro::Task<void> saveProjects(const QList<velanto::ProjectModel> &projects) override
     {
         m_projects = projects;
@@ -101,7 +95,6 @@ private:
     QList<velanto::ProjectModel> m_projects;
     QString m_lastProjectId;
     bool m_expandedViewMode = false;
-    QRect m_windowGeometry;
 };
 
 } // namespace test

@@ -121,10 +121,12 @@ class tst_home_screens : public QObject {
         const QRectF area = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
         return area.right() > 0 && area.left() < view->width() && area.bottom() > 0 && area.top() < view->height();
     }
+    // A button without a name of its own is read by its text.
     static QString accessibleName(QQuickItem *target)
     {
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
-        return accessible ? accessible->text(QAccessible::Name) : QString();
+        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        return name.isEmpty() ? target->property("text").toString() : name;
     }
     // The names of the stops of one Tab cycle from `start` back to it; empty
     // when the cycle does not come back within `bound` presses.
@@ -175,6 +177,8 @@ private slots:
         // get the fixture's store from the test.
         app.compose([] { return new test::MemorySettings; });
     }
+    // A binding loop is a screen that does not lay out as written.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop"))); }
     void cleanup()
     {
         view.reset();

@@ -20,13 +20,13 @@ Item {
     readonly property bool moving: track.moving || slide.running
 
     // The panes; declared inside the pager, they scroll with it.
-    default property alias panes: track.contentData
+    default property alias panes: track.flickableData
 
     // The index the track rests at; moves to currentIndex once a slide ends.
     property int restingIndex: 0
     property bool ready: false
 
-    function setCurrentIndex(index) {
+    function setCurrentIndex(index: int) {
         currentIndex = index
     }
 
@@ -61,7 +61,7 @@ Item {
         track.cancelFlick()
         const from = paneOf(focusItem)
         focusFollows = !sideBySide && from !== null && from !== shownPane()
-        focusShown = focusItem !== null && focusItem.visualFocus === true
+        focusShown = focusItem !== null && focusItem["visualFocus"] === true
         if (!ready || sideBySide || width <= 0) {
             restingIndex = currentIndex
             return
@@ -87,8 +87,12 @@ Item {
     onSideBySideChanged: settle()
     Component.onCompleted: {
         restingIndex = currentIndex
-        // The owner's first choice of pane is shown at once, not slid to.
-        Qt.callLater(() => pager.ready = true)
+    }
+    // The owner's first choice of pane is shown at once, not slid to.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: pager.ready = true
     }
 
     Flickable {

@@ -1,6 +1,6 @@
 #include "core/platform/window_placement.h"
 
-#include "core/interactor/repositories/settings_contract.h"
+#include "core/interactor/repositories/box_settings.h"
 #include "core/platform/window_manager.h"
 #include "core/utils/log.h"
 #include "core/utils/task_failure.h"

@@ -5,7 +5,7 @@
 
 namespace velanto {
 
-class SettingsContract;
+class BoxSettings;
 class WindowManager;
 
 // Where the main window was when it was last closed: kept in the settings
@@ -13,7 +13,7 @@ class WindowManager;
 // fits any screen (a monitor unplugged, a resolution lowered).
 class WindowPlacement {
 public:
-    WindowPlacement(WindowManager *windowManager, SettingsContract *settings)
+    WindowPlacement(WindowManager *windowManager, BoxSettings *settings)
         : m_windowManager(windowManager), m_settings(settings)
     {
     }
@@ -29,7 +29,7 @@ public:
 
 private:
     WindowManager *m_windowManager;
-    SettingsContract *m_settings;
+    BoxSettings *m_settings;
 };
 
 } // namespace velanto

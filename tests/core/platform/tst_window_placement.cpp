@@ -19,7 +19,7 @@ namespace {
 class FakeWindow final : public WindowManager {
 public:
     QRect placed{10, 10, 650, 730};
-    QList<QRect> screens{QRect(0, 0, 1920, 1080)};
+    QList<QRect> screens;
     bool maximized = false;
 
     bool isFullScreen() const override { return false; }

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QRect>
 #include <QString>
 
 #include "core/box/box.h"
@@ -11,7 +10,7 @@
 namespace velanto {
 
 // What controllers remember between runs: the projects with everything in them,
-// the project last shown, the home view mode and where the window was.
+// the project last shown and the home view mode.
 //
 // Writers never throw. They change the in-memory contents at once and return a
 // task that completes when the frame is in the file; every failure (the box is
@@ -32,10 +31,6 @@ public:
     virtual QCoro::Task<void> setLastProjectId(const QString &id) = 0;
     virtual bool expandedViewMode() const = 0;
     virtual QCoro::Task<void> setExpandedViewMode(bool expanded) = 0;
-    // The main window's frame corner and size when it was last closed; a null
-    // rectangle when none was stored.
-    virtual QRect windowGeometry() const = 0;
-    virtual QCoro::Task<void> setWindowGeometry(QRect geometry) = 0;
 
     virtual QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) = 0;
     virtual QCoro::Task<void> saveProject(const ProjectModel &project) = 0;
