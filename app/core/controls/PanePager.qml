@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import Velanto
 
@@ -61,7 +62,9 @@ Item {
         track.cancelFlick()
         const from = paneOf(focusItem)
         focusFollows = !sideBySide && from !== null && from !== shownPane()
-        focusShown = focusItem !== null && focusItem["visualFocus"] === true
+        // Only controls tell a shown focus from another.
+        const control = focusItem as Control
+        focusShown = control !== null && control.visualFocus
         if (!ready || sideBySide || width <= 0) {
             restingIndex = currentIndex
             return

@@ -30,8 +30,12 @@ Item {
         Behavior on model { CrossFade { target: list; duration: 150 } }
         model: root.zones
         add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
-        remove: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 150 } }
-        displaced: Transition { NumberAnimation { property: "y"; duration: 150 } }
+        // A row on its way out takes no more presses: the row that comes in
+        // under it does.
+        remove: Transition {
+            PropertyAction { property: "enabled"; value: false }
+            NumberAnimation { property: "opacity"; to: 0; duration: 150 }
+        }
         delegate: SummaryZoneControls {
             id: zoneRow
             required property zoneModel record
