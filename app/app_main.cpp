@@ -10,6 +10,8 @@
 #include <QQuickView>
 #include <QTimer>
 
+#include <memory>
+
 #include <QCoro/QCoroTask>
 
 #include "application.h"
@@ -17,6 +19,7 @@
 #include "core/interactor/utils/box_utils.h"
 #include "core/platform/single_instance.h"
 #include "core/platform/window_manager.h"
+#include "core/platform/window_placement.h"
 #include "core/theme/bundled_fonts.h"
 #include "core/utils/log.h"
 #include "core/utils/log_file.h"
@@ -83,8 +86,26 @@ void loadPage(QQuickView *view, const QUrl &page, const QVariantMap &properties 
 
 void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failure);
 
+// The window goes back to where it was closed, once the store can say where;
+// it is written when the window closes, or the program is ended otherwise.
+void keepWindowPlacement(QQuickView *view, Application *app, WindowManager *wm)
+{
+    auto *settings = dynamic_cast<BoxSettings *>(app->controllers().get<SettingsContract>());
+    if (!settings)
+        return;
+    auto placement = std::make_shared<WindowPlacement>(wm, settings);
+    // After the start-up's own sizing, which is queued before.
+    QTimer::singleShot(0, app, [placement] { placement->restore(); });
+    QObject::connect(view, &QWindow::visibleChanged, app, [placement](bool visible) {
+        if (!visible)
+            placement->save();
+    });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, app,
+                     [placement] { placement->save(); });
+}
+
 // The composition over the opened box, then the shell.
-void showShell(QQuickView *view, Application *app, BoxPtr box)
+void showShell(QQuickView *view, Application *app, BoxPtr box, WindowManager *wm)
 {
     QPointer<QQuickView> shown(view);
     app->compose([box, shown, app] {
@@ -99,6 +120,7 @@ void showShell(QQuickView *view, Application *app, BoxPtr box)
         });
         return settings;
     });
+    keepWindowPlacement(view, app, wm);
     loadPage(view, kShell);
 }
 
@@ -121,11 +143,11 @@ void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failur
 // The box cannot be opened: the user sees why and chooses. Keeping a damaged
 // file aside gives an empty box, trying again opens a file that was only out
 // of reach, and the start-up goes on from there.
-void showStoreFailure(QQuickView *view, Application *app, std::exception_ptr failure)
+void showStoreFailure(QQuickView *view, Application *app, std::exception_ptr failure, WindowManager *wm)
 {
     auto *controller = new StoreFailureController(failure, &app->boxStore(), view);
-    QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, app, controller] {
-        showShell(view, app, controller->openedBox());
+    QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, app, controller, wm] {
+        showShell(view, app, controller->openedBox(), wm);
         controller->deleteLater();
     });
     // The program did not get to run: a failure, for whoever started it.
@@ -134,7 +156,7 @@ void showStoreFailure(QQuickView *view, Application *app, std::exception_ptr fai
     loadPage(view, kStoreErrorPage, {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
 }
 
-QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Application> app)
+QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Application> app, WindowManager *wm)
 {
     QGuiApplication::inputMethod()->hide();
 
@@ -149,10 +171,10 @@ QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Applicati
         co_return;
     if (failure) {
         qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
-        showStoreFailure(view, app, failure);
+        showStoreFailure(view, app, failure, wm);
         co_return;
     }
-    showShell(view, app, box);
+    showShell(view, app, box, wm);
 }
 
 } // namespace
@@ -186,6 +208,6 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     app->attachTo(context->view->engine());
 
     prepareWindow(wm);
-    startDetached(app, startApplication(context->view, app), lcApp(), QStringLiteral("Start-up"));
+    startDetached(app, startApplication(context->view, app, wm), lcApp(), QStringLiteral("Start-up"));
     return int(EntryResult::Run);
 }

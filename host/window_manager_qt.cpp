@@ -1,6 +1,8 @@
 #include "window_manager_qt.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QScreen>
 
 bool QtWindowManager::isFullScreen() const { return m_window && m_window->windowStates() & Qt::WindowFullScreen; }
 bool QtWindowManager::isMaximized() const { return m_window && m_window->windowStates() & Qt::WindowMaximized; }
@@ -29,6 +31,27 @@ void QtWindowManager::setSize(QSize size)
     const QPoint frameCorner = m_window->framePosition();
     m_window->resize(size);
     m_window->setFramePosition(frameCorner);
+}
+
+QRect QtWindowManager::geometry() const
+{
+    if (!m_window) return {};
+    return QRect(m_window->framePosition(), m_window->size());
+}
+
+void QtWindowManager::setGeometry(QRect geometry)
+{
+    if (!m_window) return;
+    m_window->resize(geometry.size());
+    m_window->setFramePosition(geometry.topLeft());
+}
+
+QList<QRect> QtWindowManager::screenAreas() const
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
 }
 
 void QtWindowManager::setMinimumSize(QSize size)

@@ -16,6 +16,9 @@ public:
     void unmaximize() override;
     void restore() override;
     void setSize(QSize size) override;
+    QRect geometry() const override;
+    void setGeometry(QRect geometry) override;
+    QList<QRect> screenAreas() const override;
     void setMinimumSize(QSize size) override;
     void setTransparentBackground() override;
     void setMaximizable(bool on) override;

@@ -14,7 +14,8 @@ empty documents folder:
 4. on the home page: a zone switched off and its volume set, a preset chosen,
    a change made by another controller shown, the renamed zone searched;
 5. the project shared and, in a second run with another empty documents
-   folder, imported by its code: the imported project is the shared one.
+   folder, imported by its code: the imported project is the shared one;
+6. neither run's log holds a binding loop or another QML warning.
 
 Each step is checked on the screen and, where it has an effect there, on the
 wire (the simulator's state, velanto's log) or in the store (velanto-box).
@@ -52,6 +53,9 @@ LABEL = pyatspi.ROLE_LABEL
 SLIDER = pyatspi.ROLE_SLIDER
 TEXT = pyatspi.ROLE_TEXT
 ITEM = pyatspi.ROLE_LIST_ITEM
+# What the QML engine writes when a screen goes wrong: binding loops, errors in
+# a binding or a handler, anything it says about a line of a QML file.
+QML_WARNING = re.compile(r"Binding loop|\.qml:\d+|TypeError|ReferenceError|QML [A-Za-z]+:")
 
 
 # --- the simulated devices, asked through their control input
@@ -146,6 +150,14 @@ class Velanto:
 
     def stop(self, processes):
         processes.stop(self.process)
+
+    def check_screens_warned_nothing(self):
+        """No binding loop and no other warning of the QML engine in the
+        program's log: each is a screen that did not lay out or run as written."""
+        if not os.path.exists(self.log):
+            return
+        warned = [line.rstrip() for line in self.log_text().splitlines() if QML_WARNING.search(line)]
+        check(not warned, f"{len(warned)} QML warning(s) in {self.log}:\n  " + "\n  ".join(warned[:20]))
 
 
 def shown(app, role, name, timeout=20.0):
@@ -467,6 +479,7 @@ def main():
         code = share(app)
         shared = dump_store(velanto_box, first.documents)
         first.stop(processes)
+        first.check_screens_warned_nothing()
         current = None  # a second run that does not start says so itself, not the first one's status
         second = current = Velanto(velanto_program, processes, display, work, "second", environment)
         import_project(second.app, code)
@@ -474,6 +487,8 @@ def main():
         compare_projects(shared["projects"], imported.get("projects", []))
         check(imported.get("lastProjectId") == shared["projects"][0]["id"],
               f"the imported project is not the current one ({imported.get('lastProjectId')})")
+        second.stop(processes)
+        second.check_screens_warned_nothing()
     except StartFailure as error:
         check(False, str(error))
     except TimeoutError as error:

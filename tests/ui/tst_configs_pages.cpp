@@ -144,6 +144,8 @@ private slots:
         test::awaitTask(m_settings->saveProjects({ProjectModel(kProjectId, QStringLiteral("Casa"), records)}));
     }
 
+    // A binding loop is a screen that does not lay out as written.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop"))); }
     void cleanup()
     {
         // As the stack does when the page leaves it.

@@ -88,8 +88,7 @@ class tst_home_screens : public QObject {
             at = QPointF(target->width() / 2, target->height() / 2);
         QPoint point;
         QTRY_VERIFY(QRect(QPoint(), view->size()).contains(point = target->mapToScene(at).toPoint())
-                    && !item(QStringLiteral("pager"))->property("contentItem").value<QQuickItem *>()
-                            ->property("moving").toBool());
+                    && !item(QStringLiteral("pager"))->property("moving").toBool());
         QTest::mouseClick(view.get(), Qt::LeftButton, {}, point);
     }
     // The search field's box has grown to its full height: nothing of it is
@@ -111,6 +110,46 @@ class tst_home_screens : public QObject {
     void expand()
     {
         QMetaObject::invokeMethod(item(QStringLiteral("pager")), "setCurrentIndex", Q_ARG(int, 1));
+    }
+
+    // Every ancestor shown, and inside the window: what the user can see.
+    bool onScreen(QQuickItem *target) const
+    {
+        for (QQuickItem *p = target; p; p = p->parentItem())
+            if (!p->isVisible())
+                return false;
+        const QRectF area = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()));
+        return area.right() > 0 && area.left() < view->width() && area.bottom() > 0 && area.top() < view->height();
+    }
+    // A button without a name of its own is read by its text.
+    static QString accessibleName(QQuickItem *target)
+    {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        return name.isEmpty() ? target->property("text").toString() : name;
+    }
+    // The names of the stops of one Tab cycle from `start` back to it; empty
+    // when the cycle does not come back within `bound` presses.
+    QStringList tabCycle(QQuickItem *start, int bound)
+    {
+        QStringList stops;
+        for (int i = 0; i < bound; ++i) {
+            QTest::keyClick(view.get(), Qt::Key_Tab);
+            QQuickItem *focused = view->activeFocusItem();
+            if (focused == start)
+                return stops;
+            const QString name = focused ? accessibleName(focused) : QString();
+            const QString what = focused ? QStringLiteral("%1 %2").arg(focused->metaObject()->className(),
+                                                                      focused->objectName())
+                                         : QStringLiteral("nothing");
+            if (!focused || !onScreen(focused) || name.isEmpty()) {
+                qWarning().noquote() << "Tab stop" << i << "is" << what << "named" << name << "after" << stops;
+                return {};
+            }
+            stops << name;
+        }
+        qWarning().noquote() << "No way back to the start after" << stops;
+        return {};
     }
 
     bool deviceShowsZ1() const
@@ -138,6 +177,8 @@ private slots:
         // get the fixture's store from the test.
         app.compose([] { return new test::MemorySettings; });
     }
+    // A binding loop is a screen that does not lay out as written.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop"))); }
     void cleanup()
     {
         view.reset();
@@ -166,6 +207,52 @@ private slots:
         QCOMPARE(f.controller->expandedViewMode(), !expanded);
         QCOMPARE(f.settings->expandedViewMode(), !expanded);
         QTRY_COMPARE(item(QStringLiteral("backButton"))->isVisible(), !expanded);
+    }
+
+    // Tab stops only on controls the user sees and that have a name, in
+    // reading order, and every cycle through the page passes every zone.
+    void tabVisitsWhatIsShownInReadingOrder_data()
+    {
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<int>("width");
+        QTest::newRow("compact view") << false << 650;
+        QTest::newRow("expanded view") << true << 650;
+        QTest::newRow("side by side") << false << 1280;
+    }
+    void tabVisitsWhatIsShownInReadingOrder()
+    {
+        QFETCH(bool, expanded);
+        QFETCH(int, width);
+        restart({}, expanded);
+        QVERIFY(show());
+        view->resize(width, 730);
+        QTRY_COMPARE(page->width(), qreal(width));
+        QQuickItem *start = item(QStringLiteral("projectButton"));
+        start->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!item(QStringLiteral("pager"))->property("moving").toBool());
+
+        const QStringList first = tabCycle(start, 400);
+        QVERIFY(!first.isEmpty());
+        // The app bar first, left to right (the power button shows while a zone is on).
+        const qsizetype menu = first.indexOf(QStringLiteral("Menu"));
+        QVERIFY(menu >= 1 && menu <= 2);
+        QCOMPARE(first.at(menu - 1), QStringLiteral("Buscar"));
+        QStringList openers;
+        for (const QString &name : first)
+            if (name.startsWith(QStringLiteral("Abrir ")))
+                openers << name;
+        QStringList zones;
+        if (!expanded) {
+            for (int i = 0; i < 15; ++i)
+                zones << QStringLiteral("Abrir ") + item(QStringLiteral("zoneName"), row(i))->property("text").toString();
+        }
+        QCOMPARE(openers, zones);
+        const bool zoneControlsShown = expanded || width >= 1000;
+        QCOMPARE(first.contains(QStringLiteral("Volume")), zoneControlsShown);
+        if (zoneControlsShown && !expanded)
+            QVERIFY(first.lastIndexOf(zones.last()) < first.indexOf(QStringLiteral("Volume")));
+        // The same again: nothing was lost on the way round.
+        QCOMPARE(tabCycle(start, 400), first);
     }
 
     void volumeAbove100IsShownAs100()

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -44,6 +45,9 @@ public:
     void unmaximize() override {}
     void restore() override {}
     void setSize(QSize size) override { m_view->resize(size); }
+    QRect geometry() const override { return m_view->geometry(); }
+    void setGeometry(QRect geometry) override { m_view->setGeometry(geometry); }
+    QList<QRect> screenAreas() const override { return {m_view->screen()->availableGeometry()}; }
     void setMinimumSize(QSize size) override { m_view->setMinimumSize(size); }
     void setTransparentBackground() override {}
     void setMaximizable(bool) override {}

@@ -51,8 +51,9 @@ AbstractButton {
     // From the parts' own sizes: the label's width follows the button's.
     readonly property real partsWidth: labelText.implicitWidth + (leading.visible ? leading.implicitWidth + 8 : 0)
                                          + (trailing.visible ? trailing.implicitWidth + 8 : 0)
-    implicitWidth: isText ? partsWidth + leftPadding + rightPadding
-                          : (parent ? parent.width : partsWidth + leftPadding + rightPadding)
+    // The parts' own width: a button that fills its row is sized by its
+    // owner, so that the width never waits on the row's, which waits on it.
+    implicitWidth: partsWidth + leftPadding + rightPadding
     leftPadding: 12
     rightPadding: 12
 

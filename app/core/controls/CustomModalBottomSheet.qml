@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Velanto
 
 // A modal sheet on the bottom edge: a 22-pixel gap, then the content, kept
-// clear of the on-screen keyboard and at most 80 % (or 50 %) of the window high.
+// clear of the on-screen keyboard and at most 80 % (or 50 %) of the window
+// high, scrolling when it is taller. At most 600 pixels wide, centred.
 Popup {
     id: sheet
     property Component content
@@ -33,8 +34,9 @@ Popup {
     // Escape closes it: the sheet takes the keyboard focus while open.
     focus: true
     padding: 0
-    x: 0
-    width: parent ? parent.width : 0
+    // A readable width, centred, in a wide window.
+    width: parent ? Math.min(parent.width, 600) : 0
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(maxHeight, 22 + holder.implicitHeight + keyboardInset)
     y: parent ? parent.height - height : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -53,12 +55,17 @@ Popup {
     contentItem: Item { // qmllint disable deferred-property-id
         property var bottomSheet: sheet
         Flickable {
+            id: scroller
+            objectName: "sheetScroller"
             anchors.fill: parent
             anchors.topMargin: 22
             anchors.bottomMargin: sheet.keyboardInset
             contentHeight: holder.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            Keys.onPressed: event => keyboardScroll.handle(event)
+            readonly property KeyboardScroll keyboardScroll: KeyboardScroll { flickable: scroller }
             Item {
                 id: holder
                 objectName: "sheetContent"

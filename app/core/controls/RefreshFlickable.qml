@@ -18,6 +18,9 @@ Flickable {
 
     onDragEnded: if (armed) refreshRequested()
 
+    Keys.onPressed: event => keyboardScroll.handle(event)
+    readonly property KeyboardScroll keyboardScroll: KeyboardScroll { flickable: flick }
+
     AppIcon {
         objectName: "refreshIndicator"
         parent: flick

@@ -45,21 +45,22 @@ Item {
             rightPadding: 12
             topPadding: 14
             verticalAlignment: TextInput.AlignVCenter
-            background: Rectangle {
-                radius: 4
-                color: "transparent"
-                border.width: field.activeFocus && root.editing ? 2 : 1
-                border.color: field.activeFocus && root.editing ? AppTheme.colors.primary : AppTheme.colors.outline
+            background: OutlinedFrame {
+                gapX: floatingLabel.x
+                gapWidth: floatingLabel.visible ? floatingLabel.width : 0
+                borderWidth: field.activeFocus && root.editing ? 2 : 1
+                color: field.activeFocus && root.editing ? AppTheme.colors.primary : AppTheme.colors.outline
             }
             onTextEdited: root.edited(root.label, text)
         }
-        // The floating label sits on the border.
-        Rectangle {
+        // The floating label sits in an opening of the border.
+        Item {
+            id: floatingLabel
             x: 8
             y: -height / 2
             width: floating.implicitWidth + 8
             height: floating.implicitHeight
-            color: AppTheme.colors.surface
+            visible: root.label.length > 0
             Text {
                 id: floating
                 anchors.centerIn: parent

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QSize>
 
 namespace velanto {
@@ -18,6 +20,12 @@ public:
     virtual void restore() = 0;
 
     virtual void setSize(QSize size) = 0;
+    // The frame's corner and the content's size, in logical pixels: what
+    // brings the window back to where the user left it.
+    virtual QRect geometry() const = 0;
+    virtual void setGeometry(QRect geometry) = 0;
+    // The part of each screen a window may take (without panels and docks).
+    virtual QList<QRect> screenAreas() const = 0;
     virtual void setMinimumSize(QSize size) = 0;
     virtual void setTransparentBackground() = 0;
     virtual void setMaximizable(bool on) = 0;

@@ -148,6 +148,24 @@ QCoro::Task<void> BoxSettings::setExpandedViewMode(bool expanded)
     return m_box->put(kExpandedViewMode, expanded);
 }
 
+// Four integers: x and y of the frame's corner, width and height.
+QRect BoxSettings::windowGeometry() const
+{
+    const QVariantList stored = m_box->get(kWindowGeometry, QVariantList()).toList();
+    if (stored.size() != 4)
+        return {};
+    return QRect(stored[0].toInt(), stored[1].toInt(), stored[2].toInt(), stored[3].toInt());
+}
+
+QCoro::Task<void> BoxSettings::setWindowGeometry(QRect geometry)
+{
+    checkOpen();
+    const QVariantList value{geometry.x(), geometry.y(), geometry.width(), geometry.height()};
+    if (alreadyStored(m_box, kWindowGeometry, value))
+        return nothingToWrite();
+    return m_box->put(kWindowGeometry, value);
+}
+
 void BoxSettings::checkOpen()
 {
     if (m_box->isOpen() || m_lostTold || !m_lost)

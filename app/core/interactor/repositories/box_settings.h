@@ -4,6 +4,7 @@
 #include "core/interactor/repositories/settings_contract.h"
 
 #include <QHash>
+#include <QRect>
 
 #include <chrono>
 #include <functional>
@@ -25,6 +26,7 @@ public:
     static inline const QString kProjects = QStringLiteral("projects");
     static inline const QString kLastProjectId = QStringLiteral("lastProjectId");
     static inline const QString kExpandedViewMode = QStringLiteral("expandedViewMode");
+    static inline const QString kWindowGeometry = QStringLiteral("windowGeometry");
 
     explicit BoxSettings(BoxPtr box) : m_box(std::move(box)) {}
 
@@ -34,6 +36,10 @@ public:
     QCoro::Task<void> setLastProjectId(const QString &id) override;
     bool expandedViewMode() const override;
     QCoro::Task<void> setExpandedViewMode(bool expanded) override;
+    // The main window's frame corner and size when it was last closed; a null
+    // rectangle when none was stored.
+    QRect windowGeometry() const;
+    QCoro::Task<void> setWindowGeometry(QRect geometry);
 
     QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) override;
     QCoro::Task<void> saveProject(const ProjectModel &project) override;

@@ -71,8 +71,13 @@ ExpandableCard {
                 onClicked: card.addZoneRequested(groupCard.group)
             }
 
+            // Its height is written by a binding, not by the Column itself:
+            // only a written height runs the animation.
             Column {
+                objectName: "members"
                 width: parent.width
+                height: implicitHeight
+                clip: true
                 Behavior on height { NumberAnimation { duration: 300 } }
                 Repeater {
                     model: groupCard.group.zones

@@ -85,8 +85,12 @@ ExpandableCard {
                 }
             }
 
+            // Its height is written by a binding, not by the Column itself:
+            // only a written height runs the animation.
             Column {
+                objectName: "pairTiles"
                 width: parent.width
+                height: implicitHeight
                 spacing: 8
                 clip: true
                 Behavior on height { NumberAnimation { duration: 300 } }

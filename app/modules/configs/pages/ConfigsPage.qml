@@ -69,14 +69,26 @@ Page {
             visible: page.empty
         }
 
+        // A readable width, centred, in a wide window.
         ListView {
             id: projectList
             objectName: "projectList"
-            anchors.fill: parent
-            anchors.margins: 16
-            anchors.bottomMargin: 0
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.topMargin: 16
+            width: Math.min(parent.width - 32, 600)
             visible: !page.empty
             clip: true
+            // At the window's edge, not over the cards.
+            ScrollBar.vertical: ScrollBar {
+                parent: projectList.parent
+                anchors.top: projectList.top
+                anchors.bottom: projectList.bottom
+                anchors.right: parent.right
+            }
+            Keys.onPressed: event => keyboardScroll.handle(event)
+            readonly property KeyboardScroll keyboardScroll: KeyboardScroll { flickable: projectList }
             spacing: 12
             model: page.controller ? page.controller.projectList : null
             // Room for the floating button below the last card.

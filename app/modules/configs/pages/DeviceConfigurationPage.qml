@@ -105,12 +105,16 @@ Page {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            Keys.onPressed: event => keyboardScroll.handle(event)
+            readonly property KeyboardScroll keyboardScroll: KeyboardScroll { flickable: body }
 
+            // A readable width, centred, in a wide window.
             Column {
                 id: cards
-                x: 16
+                objectName: "configurationCards"
+                width: Math.min(body.width - 32, 600)
+                x: (body.width - width) / 2
                 y: 16
-                width: body.width - 32
                 spacing: 16
 
                 DeviceConfigHeader {

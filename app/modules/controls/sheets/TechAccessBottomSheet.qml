@@ -37,34 +37,67 @@ Item {
             Layout.alignment: Qt.AlignHCenter
         }
 
-        TextField {
-            id: codeField
-            objectName: "codeField"
+        // The label stays on the border while the code is typed.
+        Item {
             Layout.fillWidth: true
-            placeholderText: "Senha"
-            echoMode: sheet.controller.isPasswordVisible ? TextInput.Normal : TextInput.Password
-            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-            rightPadding: toggle.width + 8
-            Accessible.name: "Senha"
-            onTextEdited: sheet.controller.setPassword(text)
-            onAccepted: sheet.confirm()
+            Layout.topMargin: 8
+            implicitHeight: 56
 
-            ToolButton {
-                id: toggle
-                objectName: "visibilityToggle"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.StrongFocus
-                Accessible.name: sheet.controller.isPasswordVisible ? "Ocultar senha" : "Mostrar senha"
-                onClicked: sheet.controller.onTogglePassword()
-                // The id makes Qt build the content at once instead of
-                // deferring it; the style's default content is replaced anyway.
-                contentItem: AppIcon { // qmllint disable deferred-property-id
-                    id: eye
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    Behavior on name { CrossFade { target: eye; duration: 150 } }
-                    name: sheet.controller.isPasswordVisible ? "visibility_off" : "visibility"
+            TextField {
+                id: codeField
+                objectName: "codeField"
+                anchors.fill: parent
+                font: AppTheme.titleSmall
+                color: AppTheme.colors.onSurface
+                leftPadding: 12
+                topPadding: 14
+                verticalAlignment: TextInput.AlignVCenter
+                background: OutlinedFrame {
+                    gapX: codeLabel.x
+                    gapWidth: codeLabel.width
+                    borderWidth: codeField.activeFocus ? 2 : 1
+                    color: codeField.activeFocus ? AppTheme.colors.primary : AppTheme.colors.outline
+                }
+                echoMode: sheet.controller.isPasswordVisible ? TextInput.Normal : TextInput.Password
+                inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                rightPadding: toggle.width + 8
+                Accessible.name: "Senha"
+                onTextEdited: sheet.controller.setPassword(text)
+                onAccepted: sheet.confirm()
+
+                ToolButton {
+                    id: toggle
+                    objectName: "visibilityToggle"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: sheet.controller.isPasswordVisible ? "Ocultar senha" : "Mostrar senha"
+                    onClicked: sheet.controller.onTogglePassword()
+                    // The id makes Qt build the content at once instead of
+                    // deferring it; the style's default content is replaced anyway.
+                    contentItem: AppIcon { // qmllint disable deferred-property-id
+                        id: eye
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        Behavior on name { CrossFade { target: eye; duration: 150 } }
+                        name: sheet.controller.isPasswordVisible ? "visibility_off" : "visibility"
+                    }
+                }
+            }
+            Item {
+                id: codeLabel
+                objectName: "codeLabel"
+                x: 8
+                y: -height / 2
+                width: codeLabelText.implicitWidth + 8
+                height: codeLabelText.implicitHeight
+                Text {
+                    id: codeLabelText
+                    anchors.centerIn: parent
+                    text: "Senha"
+                    font.family: AppTheme.titleSmall.family
+                    font.pixelSize: 12
+                    color: codeField.activeFocus ? AppTheme.colors.primary : AppTheme.colors.onSurfaceVariant
                 }
             }
         }

@@ -15,7 +15,9 @@ Item {
     signal inputRequested(zoneModel zone)
 
     visible: zone.visible
-    implicitHeight: visible ? content.implicitHeight + 24 : 0
+    // From the zone, not from `visible`: that also turns false while the list
+    // is hidden, which would change the height the list is laid out with.
+    implicitHeight: zone.visible ? content.implicitHeight + 24 : 0
 
     // Under the controls: what is not a control opens the zone.
     AbstractButton {

@@ -25,8 +25,17 @@ Item {
         // The page scrolls; the list shows every row.
         interactive: false
         visible: !root.empty
+        // Switching between the full and the filtered list fades the whole
+        // list; rows that a search takes away or brings back fade out and in.
         Behavior on model { CrossFade { target: list; duration: 150 } }
         model: root.zones
+        add: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+        // A row on its way out takes no more presses: the row that comes in
+        // under it does.
+        remove: Transition {
+            PropertyAction { property: "enabled"; value: false }
+            NumberAnimation { property: "opacity"; to: 0; duration: 150 }
+        }
         delegate: SummaryZoneControls {
             id: zoneRow
             required property zoneModel record

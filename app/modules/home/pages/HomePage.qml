@@ -19,6 +19,8 @@ Page {
     property bool fullyVisible: false
     // The zone the input sheet is opened for.
     property zoneModel inputSheetZone
+    // The list and the current zone's controls side by side.
+    readonly property bool wide: width >= 1000
 
     title: controller.currentProject.name
 
@@ -198,10 +200,15 @@ Page {
         onSuccess: page.controller.reopenConnections()
         onUnavailable: page.controller.closeConnections()
 
-        SwipeView {
+        PanePager {
             id: pager
             objectName: "pager"
             anchors.fill: parent
+            first: compactView
+            second: expandedView
+            // Wide enough for the list beside a zone's full controls.
+            sideBySide: page.wide
+            firstPaneWidth: Math.round(Math.min(Math.max(width * 0.4, 360), 520))
             // Set once the initial view is shown: from then on every move is stored.
             property bool following: false
             onCurrentIndexChanged: if (following) page.controller.setViewMode(currentIndex !== 0)
@@ -294,9 +301,10 @@ Page {
 
                 ColumnLayout {
                     id: expandedColumn
-                    x: 16
+                    // A readable width beside the list in a wide window.
+                    width: Math.min(expandedView.width - 32, 800)
+                    x: (expandedView.width - width) / 2
                     y: 12
-                    width: expandedView.width - 32
                     spacing: 12
 
                     DeviceInfoHeader {
@@ -319,7 +327,7 @@ Page {
             anchors.left: parent.left
             anchors.bottom: parent.bottom
             anchors.margins: 16
-            visible: page.controller.expandedViewMode
+            visible: page.controller.expandedViewMode && !page.wide
             iconName: "arrow_back"
             accessibleName: "Voltar"
             color: AppTheme.colors.onPrimaryContainer

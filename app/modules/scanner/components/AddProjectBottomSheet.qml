@@ -52,22 +52,22 @@ Column {
                 when: !field.activeFocus
                 restoreMode: Binding.RestoreNone
             }
-            background: Rectangle {
-                radius: 4
-                color: "transparent"
-                border.width: field.activeFocus ? 2 : 1
-                border.color: field.activeFocus ? AppTheme.colors.primary : AppTheme.colors.outline
+            background: OutlinedFrame {
+                gapX: nameLabel.x
+                gapWidth: nameLabel.width
+                borderWidth: field.activeFocus ? 2 : 1
+                color: field.activeFocus ? AppTheme.colors.primary : AppTheme.colors.outline
             }
             onTextChanged: if (root.controller) root.controller.projectName = text
             onAccepted: root.confirm()
         }
-        // The label sits on the border.
-        Rectangle {
+        // The label sits in an opening of the border.
+        Item {
+            id: nameLabel
             x: 8
             y: -height / 2
             width: floating.implicitWidth + 8
             height: floating.implicitHeight
-            color: AppTheme.colors.surfaceContainerHighest
             Text {
                 id: floating
                 anchors.centerIn: parent

@@ -140,6 +140,9 @@ Page {
             visible: count > 0
             clip: true
             spacing: 12
+            ScrollBar.vertical: ScrollBar {}
+            Keys.onPressed: event => keyboardScroll.handle(event)
+            readonly property KeyboardScroll keyboardScroll: KeyboardScroll { flickable: projects }
             // Room for the add button below the last card.
             bottomMargin: 72
             model: page.controller.projectList
