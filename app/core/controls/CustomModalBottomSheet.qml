@@ -51,7 +51,12 @@ Popup {
     // Ids inside a control's own content make Qt build it at once instead of
     // deferring it; the style's default content is replaced anyway.
     contentItem: Item { // qmllint disable deferred-property-id
+        id: frame
         property var bottomSheet: sheet
+        // Enter presses the focused button, or else the sheet's main (primary)
+        // button; a text field's Enter is its own (it confirms on `accepted`).
+        Keys.onReturnPressed: event => sheet.enterPressed(event)
+        Keys.onEnterPressed: event => sheet.enterPressed(event)
         Flickable {
             anchors.fill: parent
             anchors.topMargin: 22
@@ -71,7 +76,10 @@ Popup {
     // Built with its properties set from the start (required ones too), in
     // the context the content was written in.
     property Item contentObject
+    // What had the keyboard when the sheet was opened: it gets it back after.
+    property Item opener: null
     Component.onCompleted: {
+        opener = frame.Window.activeFocusItem
         if (!content)
             return
         const properties = Object.assign({}, contentProperties)
@@ -80,11 +88,77 @@ Popup {
             contentObject.width = Qt.binding(() => holder.width)
     }
 
+    onOpened: {
+        // The keyboard starts on the sheet's first control, unless the
+        // content asked for one (a field with `focus: true`).
+        const focused = frame.Window.activeFocusItem
+        if (contentObject && !isWithin(focused, contentObject)) {
+            const first = contentObject.nextItemInFocusChain(true)
+            if (first && isWithin(first, contentObject))
+                first.forceActiveFocus()
+        }
+    }
+
     onClosed: {
         if (finished)
             return
         finished = true
+        returnFocus()
         closedWith(result)
         destroy()
+    }
+
+    function isWithin(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // Only when nobody took the focus meanwhile (a page the sheet opened keeps it).
+    function returnFocus() {
+        const back = opener
+        if (!back || !back.visible || !back.enabled)
+            return
+        const focused = frame.Window.activeFocusItem
+        if (!focused || isWithin(focused, frame) || isWithin(back, focused))
+            back.forceActiveFocus()
+    }
+
+    function isButton(item) {
+        return item && item.clicked !== undefined && item.pressed !== undefined && item.checkable !== undefined
+    }
+
+    // The visible, enabled primary button of the content, the last one if several.
+    function mainButton(item) {
+        let found = null
+        if (!item || !item.visible)
+            return null
+        if (isButton(item) && item.enabled && item.type === ButtonType.Primary && item.label !== undefined)
+            found = item
+        for (const child of item.children) {
+            const inner = mainButton(child)
+            if (inner)
+                found = inner
+        }
+        return found
+    }
+
+    function enterPressed(event) {
+        const focused = frame.Window.activeFocusItem
+        if (focused && focused.cursorPosition !== undefined) {
+            event.accepted = false
+            return
+        }
+        if (isButton(focused) && focused.enabled) {
+            focused.clicked()
+            return
+        }
+        const main = mainButton(contentObject)
+        if (main)
+            main.clicked()
+        else
+            event.accepted = false
     }
 }
