@@ -356,7 +356,8 @@ private slots:
         QTest::keyClick(m_view.get(), Qt::Key_Space);
         QVERIFY(renameField(which)->hasActiveFocus());
         QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(m_view.get(), name);
+        for (const QChar c : QString(name))
+            QTest::keyClick(m_view.get(), c.toLatin1());
     }
 
     void renameKeepsTheTypedNameWhenFocusMoves_data()

@@ -286,21 +286,14 @@ void tst_controls::textEditTileKeys()
     QFETCH(bool, hideToggle);
     QFETCH(int, key);
     QFETCH(QString, reported);
-    QQuickItem *root = show(QByteArray("Item { id: root; objectName: 'root'; width: 400; height: 100
-"
-                                       "  property string reported; property bool editing: false
-"
-                                       "  Keys.onPressed: root.reported = 'owner'
-"
-                                       "  TextEditTile { objectName: 'tile'; width: 400; label: 'Zona 1'; text: 'Sala'
-"
+    QQuickItem *root = show(QByteArray("Item { id: root; objectName: 'root'; width: 400; height: 100\n"
+                                       "  property string reported; property bool editing: false\n"
+                                       "  Keys.onPressed: root.reported = 'owner'\n"
+                                       "  TextEditTile { objectName: 'tile'; width: 400; label: 'Zona 1'; text: 'Sala'\n"
                                        "    editing: root.editing; hideToggle: ")
                             + (hideToggle ? "true" : "false")
-                            + "
-    onToggleRequested: function(label) { root.editing = !root.editing
-"
-                              "      root.reported = 'toggle:' + label }
-"
+                            + "\n    onToggleRequested: function(label) { root.editing = !root.editing\n"
+                              "      root.reported = 'toggle:' + label }\n"
                               "    onCancelRequested: function(label) { root.reported = 'cancel:' + label } } }");
     QVERIFY(root);
     auto *toggle = root->findChild<QQuickItem *>(QStringLiteral("toggle"));

@@ -291,6 +291,12 @@ private slots:
         restart({}, true);
         QVERIFY(showActive());
         QCOMPARE(pagerIndex(), 1);
+        // An open sheet has Escape for itself: it closes, the page stays.
+        QMetaObject::invokeMethod(page, "openZoneSheet");
+        QTRY_VERIFY(item(QStringLiteral("editZonesButton")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!item(QStringLiteral("editZonesButton")));
+        QCOMPARE(pagerIndex(), 1);
         QTest::keyClick(view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(pagerIndex(), 0);
     }
@@ -311,7 +317,7 @@ private slots:
         // The pencil put the cursor in the first name.
         QVERIFY(first->hasActiveFocus());
         QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(view.get(), QStringLiteral("TV"));
+        type(QStringLiteral("TV"));
         QQuickItem *second = item(QStringLiteral("field"), item(QStringLiteral("channelField_CH2")));
         click(second);
         QTRY_VERIFY(second->hasActiveFocus());
@@ -337,7 +343,7 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_Space);
         QVERIFY(field->hasActiveFocus());
         QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(view.get(), QStringLiteral("Varanda"));
+        type(QStringLiteral("Varanda"));
         QTest::keyClick(view.get(), Qt::Key_Tab);
         QVERIFY(!field->hasActiveFocus());
         QCOMPARE(field->property("text").toString(), QStringLiteral("Varanda"));

@@ -78,8 +78,8 @@ Popup {
     property Item contentObject
     // What had the keyboard when the sheet was opened: it gets it back after.
     property Item opener: null
+    property Window hostWindow: null
     Component.onCompleted: {
-        opener = frame.Window.activeFocusItem
         if (!content)
             return
         const properties = Object.assign({}, contentProperties)
@@ -88,6 +88,11 @@ Popup {
             contentObject.width = Qt.binding(() => holder.width)
     }
 
+    // Shown in the window from here on: who has the keyboard now opened the sheet.
+    onAboutToShow: {
+        hostWindow = frame.Window.window
+        opener = frame.Window.activeFocusItem
+    }
     onOpened: {
         // The keyboard starts on the sheet's first control, unless the
         // content asked for one (a field with `focus: true`).
@@ -121,7 +126,7 @@ Popup {
         const back = opener
         if (!back || !back.visible || !back.enabled)
             return
-        const focused = frame.Window.activeFocusItem
+        const focused = hostWindow ? hostWindow.activeFocusItem : null
         if (!focused || isWithin(focused, frame) || isWithin(back, focused))
             back.forceActiveFocus()
     }
@@ -137,8 +142,8 @@ Popup {
             return null
         if (isButton(item) && item.enabled && item.type === ButtonType.Primary && item.label !== undefined)
             found = item
-        for (const child of item.children) {
-            const inner = mainButton(child)
+        for (let i = 0; i < item.children.length; ++i) {
+            const inner = mainButton(item.children[i])
             if (inner)
                 found = inner
         }

@@ -104,7 +104,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: root.editing ? "Salvar" : "Editar"
-        Accessible.onPressAction: toggle.clicked()
+        Accessible.onPressAction: if (toggle.enabled) toggle.clicked()
         Behavior on width { NumberAnimation { duration: 150 } }
         // Ids inside a control's own content make Qt build it at once instead of
         // deferring it; the style's default content is replaced anyway.
