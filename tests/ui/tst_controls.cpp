@@ -359,7 +359,7 @@ void tst_controls::sheetKeysAndFocusReturn()
     QTest::keyClick(m_view.get(), Qt::Key(key));
     QTRY_VERIFY(root->property("closed").toBool());
     QCOMPARE(root->property("reported").toString(), reported);
-    QVERIFY(opener->hasActiveFocus());
+    QTRY_VERIFY(opener->hasActiveFocus());
 }
 
 void tst_controls::switchesReportWithoutChangingTheirValue()

@@ -319,7 +319,7 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
         type(QStringLiteral("TV"));
         QQuickItem *second = item(QStringLiteral("field"), item(QStringLiteral("channelField_CH2")));
-        click(second);
+        QTest::keyClick(view.get(), Qt::Key_Tab);
         QTRY_VERIFY(second->hasActiveFocus());
         QCOMPARE(first->property("text").toString(), QStringLiteral("TV"));
 

@@ -121,14 +121,21 @@ Popup {
         return false
     }
 
-    // Only when nobody took the focus meanwhile (a page the sheet opened keeps it).
+    // Only when nobody took the focus meanwhile (a page the sheet opened keeps
+    // it); once the popup has finished closing, which moves the focus itself.
     function returnFocus() {
         const back = opener
-        if (!back || !back.visible || !back.enabled)
-            return
-        const focused = hostWindow ? hostWindow.activeFocusItem : null
-        if (!focused || isWithin(focused, frame) || isWithin(back, focused))
-            back.forceActiveFocus()
+        const host = hostWindow
+        const inside = frame
+        const within = isWithin
+        const overlay = parent
+        Qt.callLater(() => {
+            if (!back || !back.visible || !back.enabled)
+                return
+            const focused = host ? host.activeFocusItem : null
+            if (!focused || focused === overlay || within(focused, inside) || within(back, focused))
+                back.forceActiveFocus()
+        })
     }
 
     function isButton(item) {
