@@ -78,7 +78,7 @@ Popup {
     property Item contentObject
     // What had the keyboard when the sheet was opened: it gets it back after.
     property Item opener: null
-    property Window hostWindow: null
+    property var hostWindow: null
     Component.onCompleted: {
         if (!content)
             return
