@@ -350,9 +350,10 @@ private slots:
 
         field->forceActiveFocus();
         QTest::keyClick(view.get(), Qt::Key_Return);
-        QVERIFY(!row->property("editing").toBool());
-        QCOMPARE(row->property("text").toString(), QStringLiteral("Varanda"));
-        QCOMPARE(field->property("text").toString(), QStringLiteral("Varanda"));
+        // The saved project's rows are built again.
+        QTRY_VERIFY((row = item(rowName)) != nullptr && !row->property("editing").toBool()
+                    && row->property("text").toString() == QStringLiteral("Varanda"));
+        QCOMPARE(item(QStringLiteral("field"), row)->property("text").toString(), QStringLiteral("Varanda"));
     }
 
     void tappingARowOpensItsZone()
