@@ -40,7 +40,14 @@ Item {
         popExit: PageTransition { entering: false; outerScale: 0.85 }
         replaceEnter: pushEnter
         replaceExit: pushExit
+
+        // The keyboard follows the page shown: Tab starts from its top, and
+        // nothing on a page below keeps the focus.
+        focus: true
+        onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
     }
+
+    KeepFocusInView {}
 
     // Navigation asked for while the stack is moving (a page created during a
     // replace may navigate at once) waits until the stack is still again.

@@ -198,6 +198,21 @@ private slots:
         test::awaitTask(m_settings->saveProjects(stored));
     }
 
+    // While the list loads, its app bar and floating button wait under the
+    // barrier with the rest of the page.
+    void configsListWaitsWholeUnderItsBarrier()
+    {
+        QVERIFY(show("Item { ConfigsPage { objectName: 'configs'; anchors.fill: parent } }"));
+        auto *pageController = qobject_cast<BaseController *>(item("configs")->property("controller").value<QObject *>());
+        QVERIFY(pageController);
+        QVERIFY(item("more")->isEnabled() && item("fab")->isEnabled());
+        pageController->_update(PageState::loading());
+        QVERIFY(!item("more")->isEnabled());
+        QVERIFY(!item("fab")->isEnabled());
+        pageController->_update(PageState::initial());
+        QVERIFY(item("more")->isEnabled() && item("fab")->isEnabled());
+    }
+
     void zonesCard()
     {
         QVERIFY(showDevicePage(0));
@@ -317,6 +332,99 @@ private slots:
             if (!inputs.contains(name))
                 QVERIFY(!itemIn("inputsCard", name));
         }
+    }
+
+    // The row's field of a rename: the stereo zone of pair 1, pair 3, or group G1.
+    QQuickItem *renameField(const QString &which)
+    {
+        return which == QStringLiteral("group") ? itemIn("groupG1", "groupName")
+                                                : findItem(itemIn(which, "stereoTile"), "field");
+    }
+    QQuickItem *renameToggle(const QString &which)
+    {
+        return which == QStringLiteral("group") ? itemIn("groupG1", "editGroup")
+                                                : findItem(itemIn(which, "stereoTile"), "toggle");
+    }
+    QString storedName(const QString &which)
+    {
+        const DeviceModel device = controller()->device();
+        return which == QStringLiteral("group") ? device.groups().at(0).name()
+                                                : device.zoneWrappers().at(which.mid(4).toInt() - 1).zone().name();
+    }
+    // From the keyboard: the pencil, then the new name over the old one.
+    void typeNewName(const QString &which, const QString &name)
+    {
+        renameToggle(which)->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QVERIFY(renameField(which)->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QString(name))
+            QTest::keyClick(m_view.get(), c.toLatin1());
+    }
+
+    void renameKeepsTheTypedNameWhenFocusMoves_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("zone, Enter saves") << "pair1" << int(Qt::Key_Return) << true;
+        QTest::newRow("zone, Escape drops") << "pair3" << int(Qt::Key_Escape) << false;
+        QTest::newRow("group, Enter saves") << "group" << int(Qt::Key_Return) << true;
+        QTest::newRow("group, Escape drops") << "group" << int(Qt::Key_Escape) << false;
+    }
+    void renameKeepsTheTypedNameWhenFocusMoves()
+    {
+        QFETCH(QString, which);
+        QFETCH(int, key);
+        QFETCH(bool, saved);
+        QVERIFY(showDevicePage(0));
+        waitForRead(0);
+        const QString before = storedName(which);
+        const QString typed = before + QStringLiteral(" Nova");
+        typeNewName(which, typed);
+        QQuickItem *field = renameField(which);
+        QCOMPARE(field->property("text").toString(), typed);
+        // The focus leaves the field: it still shows what was typed.
+        QTest::keyClick(m_view.get(), Qt::Key_Tab);
+        QVERIFY(!field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), typed);
+
+        field->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key(key));
+        QVERIFY(!field->hasActiveFocus());
+        QCOMPARE(storedName(which), saved ? typed : before);
+        QTRY_COMPARE(field->property("text").toString(), saved ? typed : before);
+        QVERIFY(!controller()->isEditingZone() && !controller()->isEditingGroup());
+    }
+
+    void eyeDuringRenameKeepsTheTypedName_data()
+    {
+        QTest::addColumn<QString>("eyeOf");
+        QTest::newRow("its own eye") << "pair1";
+        QTest::newRow("another pair's eye") << "pair3";
+    }
+    void eyeDuringRenameKeepsTheTypedName()
+    {
+        QFETCH(QString, eyeOf);
+        QVERIFY(showDevicePage(0));
+        waitForRead(0);
+        const int pair = eyeOf.mid(4).toInt() - 1;
+        const bool visibleBefore = controller()->device().zoneWrappers().at(pair).zone().visible();
+        const QString typed = storedName("pair1") + QStringLiteral(" Nova");
+        typeNewName("pair1", typed);
+
+        QQuickItem *eye = findItem(itemIn(eyeOf, "stereoTile"), "visibility");
+        eye->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QCOMPARE(controller()->device().zoneWrappers().at(pair).zone().visible(), !visibleBefore);
+        QCOMPARE(renameField("pair1")->property("text").toString(), typed);
+
+        // The check saves the typed name, and the new visibility stays.
+        renameToggle("pair1")->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QVERIFY(!controller()->isEditingZone());
+        QCOMPARE(storedName("pair1"), typed);
+        QCOMPARE(controller()->device().zoneWrappers().at(pair).zone().visible(), !visibleBefore);
     }
 
     void factoryRestoreFromTheHeader()

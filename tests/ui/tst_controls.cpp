@@ -27,6 +27,10 @@ private slots:
     void sheetHeightLimit_data();
     void sheetHeightLimit();
     void textEditTileHiddenToggle();
+    void textEditTileKeys_data();
+    void textEditTileKeys();
+    void sheetKeysAndFocusReturn_data();
+    void sheetKeysAndFocusReturn();
     void switchesReportWithoutChangingTheirValue();
     void deviceStateIndicator();
 
@@ -261,6 +265,101 @@ void tst_controls::textEditTileHiddenToggle()
     QCOMPARE(field->property("text").toString(), QStringLiteral("Salaa"));
     field->setFocus(false);
     QTRY_COMPARE(field->property("text").toString(), QStringLiteral("Cozinha"));
+}
+
+void tst_controls::textEditTileKeys_data()
+{
+    QTest::addColumn<bool>("hideToggle");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("Enter confirms") << false << int(Qt::Key_Return) << "toggle:Zona 1";
+    QTest::newRow("Escape drops the edit") << false << int(Qt::Key_Escape) << "cancel:Zona 1";
+    // A row without a button of its own leaves both keys to its owner.
+    QTest::newRow("Enter without a button") << true << int(Qt::Key_Return) << "owner";
+    QTest::newRow("Escape without a button") << true << int(Qt::Key_Escape) << "owner";
+}
+
+// The pencil, pressed from the keyboard, puts the cursor in the field; Enter
+// and Escape then end the edit, leaving the keyboard on the row's button.
+void tst_controls::textEditTileKeys()
+{
+    QFETCH(bool, hideToggle);
+    QFETCH(int, key);
+    QFETCH(QString, reported);
+    QQuickItem *root = show(QByteArray("Item { id: root; objectName: 'root'; width: 400; height: 100\n"
+                                       "  property string reported; property bool editing: false\n"
+                                       "  Keys.onPressed: root.reported = 'owner'\n"
+                                       "  TextEditTile { objectName: 'tile'; width: 400; label: 'Zona 1'; text: 'Sala'\n"
+                                       "    editing: root.editing; hideToggle: ")
+                            + (hideToggle ? "true" : "false")
+                            + "\n    onToggleRequested: function(label) { root.editing = !root.editing\n"
+                              "      root.reported = 'toggle:' + label }\n"
+                              "    onCancelRequested: function(label) { root.reported = 'cancel:' + label } } }");
+    QVERIFY(root);
+    auto *toggle = root->findChild<QQuickItem *>(QStringLiteral("toggle"));
+    auto *field = root->findChild<QQuickItem *>(QStringLiteral("field"));
+    QVERIFY(toggle && field);
+    if (hideToggle) {
+        root->setProperty("editing", true);
+        field->forceActiveFocus();
+    } else {
+        toggle->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QVERIFY(root->property("editing").toBool());
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("cursorPosition").toInt(), 4);
+    }
+    root->setProperty("reported", QString());
+    QTest::keyClick(m_view.get(), Qt::Key(key));
+    QCOMPARE(root->property("reported").toString(), reported);
+    if (!hideToggle)
+        QVERIFY(toggle->hasActiveFocus());
+}
+
+void tst_controls::sheetKeysAndFocusReturn_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focusOn");
+    QTest::addColumn<QString>("reported");
+    // The keyboard starts on the sheet's first control: Enter presses it.
+    QTest::newRow("Enter on the first button") << int(Qt::Key_Return) << "" << "cancel";
+    QTest::newRow("Enter elsewhere presses the main button") << int(Qt::Key_Return) << "slider" << "confirm";
+    QTest::newRow("Escape closes") << int(Qt::Key_Escape) << "" << "";
+}
+
+// A sheet opened from the keyboard takes it, answers Enter and Escape, and
+// gives the keyboard back to what opened it.
+void tst_controls::sheetKeysAndFocusReturn()
+{
+    QFETCH(int, key);
+    QFETCH(QString, focusOn);
+    QFETCH(QString, reported);
+    QQuickItem *root = show("Item { id: root; objectName: 'root'; anchors.fill: parent\n"
+                            "  property string reported; property bool closed: false\n"
+                            "  Component { id: content\n"
+                            "    Column { id: column\n"
+                            "      AppButton { objectName: 'cancel'; type: ButtonType.Secondary; label: 'Cancelar'\n"
+                            "        onClicked: { root.reported = 'cancel'; BottomSheets.closeContaining(column) } }\n"
+                            "      Slider { objectName: 'slider' }\n"
+                            "      AppButton { objectName: 'confirm'; label: 'Sim'\n"
+                            "        onClicked: { root.reported = 'confirm'; BottomSheets.closeContaining(column) } } } }\n"
+                            "  AppButton { objectName: 'opener'; label: 'Abrir'; width: 200\n"
+                            "    onClicked: BottomSheets.showCustomModalBottomSheet(root, content, false)\n"
+                            "      .then(function() { root.closed = true }) } }");
+    QVERIFY(root);
+    QQuickItem *opener = findItem(root, QStringLiteral("opener"));
+    opener->forceActiveFocus();
+    QTest::keyClick(m_view.get(), Qt::Key_Space);
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = findItem(m_view->contentItem(), QStringLiteral("cancel"))) != nullptr);
+    QTRY_VERIFY(first->hasActiveFocus());
+    if (!focusOn.isEmpty())
+        findItem(m_view->contentItem(), focusOn)->forceActiveFocus();
+
+    QTest::keyClick(m_view.get(), Qt::Key(key));
+    QTRY_VERIFY(root->property("closed").toBool());
+    QCOMPARE(root->property("reported").toString(), reported);
+    QTRY_VERIFY(opener->hasActiveFocus());
 }
 
 void tst_controls::switchesReportWithoutChangingTheirValue()

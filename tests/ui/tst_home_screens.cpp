@@ -69,6 +69,18 @@ class tst_home_screens : public QObject {
         return page != nullptr;
     }
 
+    // Shown and active, as a window that takes key shortcuts is; the page's
+    // first read has ended.
+    bool showActive()
+    {
+        if (!show(true))
+            return false;
+        view->requestActivate();
+        if (!QTest::qWaitForWindowActive(view.get()))
+            return false;
+        return QTest::qWaitFor([this] { return f.controller->homePageVisible() && uncovered(); }, kWait);
+    }
+
     QQuickItem *item(const QString &name, QQuickItem *below = nullptr) const
     {
         return test::findItem(below ? below : view->contentItem(), name);
@@ -312,6 +324,123 @@ private slots:
         QCOMPARE(f.controller->searchText(), QString());
         QCOMPARE(field->property("text").toString(), QString());
         QTRY_VERIFY(item(QStringLiteral("zoneList"))->isVisible());
+    }
+
+    // The search takes the keyboard as it opens; Escape empties it, then
+    // closes it and leaves the keyboard on its button.
+    void searchTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::newRow("search button") << false;
+        QTest::newRow("Ctrl+F") << true;
+    }
+    void searchTakesTheKeyboard()
+    {
+        QFETCH(bool, byShortcut);
+        restart({}, true);
+        QVERIFY(showActive());
+        QQuickItem *button = item(QStringLiteral("searchButton"));
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        if (byShortcut) {
+            QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier);
+        } else {
+            button->forceActiveFocus();
+            QTest::keyClick(view.get(), Qt::Key_Space);
+        }
+        QVERIFY(f.controller->searchIsVisible());
+        QTRY_VERIFY(field->hasActiveFocus());
+        // The field is on the compact view, which is the one shown.
+        QTRY_COMPARE(pagerIndex(), 0);
+        type(QStringLiteral("sala "));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("sala "));
+        QVERIFY(f.controller->searchIsVisible());
+
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(f.controller->searchText(), QString());
+        QVERIFY(f.controller->searchIsVisible());
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QVERIFY(!f.controller->searchIsVisible());
+        QVERIFY(button->hasActiveFocus());
+    }
+
+    void backKeysLeaveTheExpandedView_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void backKeysLeaveTheExpandedView()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        restart({}, true);
+        QVERIFY(showActive());
+        QCOMPARE(pagerIndex(), 1);
+        // An open sheet has Escape for itself: it closes, the page stays.
+        QMetaObject::invokeMethod(page, "openZoneSheet");
+        QTRY_VERIFY(item(QStringLiteral("editZonesButton")));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!item(QStringLiteral("editZonesButton")));
+        QCOMPARE(pagerIndex(), 1);
+        QTest::keyClick(view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(pagerIndex(), 0);
+    }
+
+    // The input names being typed stay in their fields as the focus moves
+    // from one to the next; Enter saves them.
+    void inputRenameKeepsTheTypedName()
+    {
+        restart({}, true);
+        QVERIFY(show());
+        click(item(QStringLiteral("currentZoneInput")));
+        QQuickItem *toggle = nullptr;
+        QTRY_VERIFY((toggle = item(QStringLiteral("editChannelsToggle"))) != nullptr);
+        toggle->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY((first = item(QStringLiteral("field"), item(QStringLiteral("channelField_CH1")))) != nullptr);
+        // The pencil put the cursor in the first name.
+        QVERIFY(first->hasActiveFocus());
+        QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("TV"));
+        QQuickItem *second = item(QStringLiteral("field"), item(QStringLiteral("channelField_CH2")));
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QTRY_VERIFY(second->hasActiveFocus());
+        QCOMPARE(first->property("text").toString(), QStringLiteral("TV"));
+
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_VERIFY(item(QStringLiteral("channelList"))->isVisible());
+        QVERIFY(toggle->hasActiveFocus());
+    }
+
+    void zoneRenameKeepsTheTypedName()
+    {
+        restart();
+        view = test::newView(&app);
+        page = test::showQml(view.get(), "import Velanto\nEditZonesPage {}",
+                             {{QStringLiteral("project"), QVariant::fromValue(f.project)}});
+        QVERIFY(page);
+        const QString rowName = QStringLiteral("zoneRow_%1_Z1").arg(f.project.devices().at(0).serialNumber());
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = item(rowName)) != nullptr);
+        QQuickItem *field = item(QStringLiteral("field"), row);
+        item(QStringLiteral("toggle"), row)->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QVERIFY(field->hasActiveFocus());
+        QTest::keyClick(view.get(), Qt::Key_A, Qt::ControlModifier);
+        type(QStringLiteral("Varanda"));
+        QTest::keyClick(view.get(), Qt::Key_Tab);
+        QVERIFY(!field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Varanda"));
+
+        field->forceActiveFocus();
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        // The saved project's rows are built again.
+        QTRY_VERIFY((row = item(rowName)) != nullptr && !row->property("editing").toBool()
+                    && row->property("text").toString() == QStringLiteral("Varanda"));
+        QCOMPARE(item(QStringLiteral("field"), row)->property("text").toString(), QStringLiteral("Varanda"));
     }
 
     void tappingARowOpensItsZone()

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -42,6 +43,8 @@ class tst_loading_overlay_view : public QObject {
 private slots:
     void initTestCase();
     void barrierFollowsLoading();
+    void barrierTakesTheKeyboard_data();
+    void barrierTakesTheKeyboard();
     void errorsAppearAsToasts();
 
 private:
@@ -62,11 +65,12 @@ QQuickItem *tst_loading_overlay_view::showPage()
     m_view = test::newView(&app);
     m_view->rootContext()->setContextProperty(QStringLiteral("pageController"), &m_page);
     return test::showQml(m_view.get(), "import QtQuick\nimport Velanto\n"
-                      "Item { id: page; property int taps: 0\n"
+                      "Item { id: page; property int taps: 0; property int presses: 0\n"
                       "  LoadingOverlay { objectName: 'overlay'; anchors.fill: parent; controller: pageController\n"
                       "    overlayController: Controllers.loadingOverlay(page)\n"
                       "    onTapWhileLoading: parent.taps++\n"
-                      "    Rectangle { anchors.fill: parent; color: 'steelblue' } }\n"
+                      "    Rectangle { anchors.fill: parent; color: 'steelblue' }\n"
+                      "    IconButton { objectName: 'under'; accessibleName: 'Salvar'; onClicked: page.presses++ } }\n"
                       "  ToastLayer { anchors.fill: parent } }");
 }
 
@@ -94,6 +98,61 @@ void tst_loading_overlay_view::barrierFollowsLoading()
     QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre);
     QTest::qWait(50);
     QCOMPARE(root->property("taps").toInt(), 1);
+}
+
+void tst_loading_overlay_view::barrierTakesTheKeyboard_data()
+{
+    QTest::addColumn<bool>("cancellable");
+    QTest::newRow("loading") << false;
+    QTest::newRow("a transfer that can be cancelled") << true;
+}
+
+// Keyboard and assistive technology stop at the barrier as the pointer does;
+// the focus goes into it, and back once it lifts.
+void tst_loading_overlay_view::barrierTakesTheKeyboard()
+{
+    QFETCH(bool, cancellable);
+    QQuickItem *root = showPage();
+    QVERIFY(root);
+    QQuickItem *under = findItem(root, QStringLiteral("under"));
+    QQuickItem *barrier = findItem(root, QStringLiteral("barrier"));
+    QVERIFY(under && barrier);
+    under->forceActiveFocus();
+    QVERIFY(under->hasActiveFocus());
+
+    int cancels = 0;
+    m_page._update(cancellable ? PageState::loading([&cancels] { ++cancels; }) : PageState::loading());
+    QVERIFY(barrier->hasActiveFocus());
+    QAccessibleInterface *announced = QAccessible::queryAccessibleInterface(barrier);
+    QVERIFY(announced);
+    QCOMPARE(announced->text(QAccessible::Name), QStringLiteral("Carregando"));
+
+    // Space on the barrier explains the wait, as a tap does; nothing under it reacts.
+    QTest::keyClick(m_view.get(), Qt::Key_Space);
+    QCOMPARE(root->property("taps").toInt(), 1);
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(under);
+    QVERIFY(button && button->actionInterface());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(root->property("presses").toInt(), 0);
+    // Tab never reaches the covered button; it reaches "Cancelar" when there is one.
+    bool reachedCancel = false;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(m_view.get(), Qt::Key_Tab);
+        QVERIFY(!under->hasActiveFocus());
+        QQuickItem *focused = m_view->activeFocusItem();
+        reachedCancel = reachedCancel || (focused && focused->objectName() == QStringLiteral("cancelButton"));
+        if (reachedCancel)
+            break;
+    }
+    QCOMPARE(reachedCancel, cancellable);
+    if (cancellable) {
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QCOMPARE(cancels, 1);
+    }
+    QCOMPARE(root->property("presses").toInt(), 0);
+
+    m_page._update(PageState::initial());
+    QVERIFY(under->hasActiveFocus());
 }
 
 void tst_loading_overlay_view::errorsAppearAsToasts()

@@ -17,8 +17,9 @@ Item {
     Accessible.checkable: true
     Accessible.checked: value
     Accessible.focusable: true
-    Accessible.onToggleAction: root.toggled(!root.value)
-    Accessible.onPressAction: root.toggled(!root.value)
+    // Like a tap, not while disabled (under a loading barrier).
+    Accessible.onToggleAction: if (root.enabled) root.toggled(!root.value)
+    Accessible.onPressAction: if (root.enabled) root.toggled(!root.value)
     Keys.onSpacePressed: root.toggled(!root.value)
     Keys.onReturnPressed: root.toggled(!root.value)
 

@@ -53,7 +53,12 @@ Popup {
     // Ids inside a control's own content make Qt build it at once instead of
     // deferring it; the style's default content is replaced anyway.
     contentItem: Item { // qmllint disable deferred-property-id
+        id: frame
         property var bottomSheet: sheet
+        // Enter presses the focused button, or else the sheet's main (primary)
+        // button; a text field's Enter is its own (it confirms on `accepted`).
+        Keys.onReturnPressed: event => sheet.enterPressed(event)
+        Keys.onEnterPressed: event => sheet.enterPressed(event)
         Flickable {
             id: scroller
             objectName: "sheetScroller"
@@ -78,6 +83,9 @@ Popup {
     // Built with its properties set from the start (required ones too), in
     // the context the content was written in.
     property Item contentObject
+    // What had the keyboard when the sheet was opened: it gets it back after.
+    property Item opener: null
+    property var hostWindow: null
     Component.onCompleted: {
         if (!content)
             return
@@ -87,11 +95,89 @@ Popup {
             contentObject.width = Qt.binding(() => holder.width)
     }
 
+    // Shown in the window from here on: who has the keyboard now opened the sheet.
+    onAboutToShow: {
+        hostWindow = frame.Window.window
+        opener = frame.Window.activeFocusItem
+    }
+    onOpened: {
+        // The keyboard starts on the sheet's first control, unless the
+        // content asked for one (a field with `focus: true`).
+        const focused = frame.Window.activeFocusItem
+        if (contentObject && !isWithin(focused, contentObject)) {
+            const first = contentObject.nextItemInFocusChain(true)
+            if (first && isWithin(first, contentObject))
+                first.forceActiveFocus()
+        }
+    }
+
     onClosed: {
         if (finished)
             return
         finished = true
+        returnFocus()
         closedWith(result)
         destroy()
+    }
+
+    function isWithin(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // Only when nobody took the focus meanwhile (a page the sheet opened keeps
+    // it); once the popup has finished closing, which moves the focus itself.
+    function returnFocus() {
+        const back = opener
+        const host = hostWindow
+        const inside = frame
+        const within = isWithin
+        const overlay = parent
+        Qt.callLater(() => {
+            if (!back || !back.visible || !back.enabled)
+                return
+            const focused = host ? host.activeFocusItem : null
+            if (!focused || focused === overlay || within(focused, inside) || within(back, focused))
+                back.forceActiveFocus()
+        })
+    }
+
+    function isButton(item) {
+        return item && item.clicked !== undefined && item.pressed !== undefined && item.checkable !== undefined
+    }
+
+    // The visible, enabled primary button of the content, the last one if several.
+    function mainButton(item) {
+        let found = null
+        if (!item || !item.visible)
+            return null
+        if (isButton(item) && item.enabled && item.type === ButtonType.Primary && item.label !== undefined)
+            found = item
+        for (let i = 0; i < item.children.length; ++i) {
+            const inner = mainButton(item.children[i])
+            if (inner)
+                found = inner
+        }
+        return found
+    }
+
+    function enterPressed(event) {
+        const focused = frame.Window.activeFocusItem
+        if (focused && focused.cursorPosition !== undefined) {
+            event.accepted = false
+            return
+        }
+        if (isButton(focused) && focused.enabled) {
+            focused.clicked()
+            return
+        }
+        const main = mainButton(contentObject)
+        if (main)
+            main.clicked()
+        else
+            event.accepted = false
     }
 }

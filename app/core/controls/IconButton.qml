@@ -15,8 +15,9 @@ AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
-    // An assistive technology's press does what a click does.
-    Accessible.onPressAction: clicked()
+    // An assistive technology's press does what a click does, and like a
+    // click it does nothing while the button is disabled (under a barrier).
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     background: Rectangle {
         radius: width / 2

@@ -24,17 +24,69 @@ Item {
     required property LoadingOverlayController overlayController
     readonly property bool covered: controller !== null && controller.state.isLoading
 
+    // Switched off under the barrier: nothing there takes the keyboard focus,
+    // keys or an assistive technology's actions.
     Item {
         id: holder
+        objectName: "overlayContent"
         anchors.fill: parent
     }
 
-    Rectangle {
+    // Where the keyboard was when the barrier came; it goes back there after.
+    property Item focusBefore: null
+
+    function isWithin(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+
+    function cover() {
+        const focused = overlay.Window.activeFocusItem
+        // Focus elsewhere (the app bar, a sheet) stays where it is; focus on the
+        // covered content, or on the page itself, moves into the barrier.
+        const takeFocus = !focused || isWithin(focused, holder) || isWithin(overlay, focused)
+        focusBefore = focused && isWithin(focused, holder) ? focused : null
+        holder.enabled = false
+        if (takeFocus)
+            barrier.forceActiveFocus()
+    }
+
+    function uncover() {
+        holder.enabled = true
+        const back = focusBefore
+        focusBefore = null
+        if (!barrier.activeFocus && !isWithin(overlay.Window.activeFocusItem, barrier))
+            return
+        if (back && back.visible && back.enabled)
+            back.forceActiveFocus()
+        else
+            overlay.forceActiveFocus()
+    }
+
+    onCoveredChanged: covered ? cover() : uncover()
+
+    FocusScope {
         id: barrier
         objectName: "barrier"
         anchors.fill: parent
         visible: overlay.covered
-        color: AppTheme.barrierColor
+        // Said by a screen reader when the keyboard lands here; Space or Enter
+        // tell why the page waits, as a tap does.
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: "Carregando"
+        Accessible.focusable: true
+        Accessible.onPressAction: overlay.tapWhileLoading()
+        Keys.onSpacePressed: overlay.tapWhileLoading()
+        Keys.onReturnPressed: overlay.tapWhileLoading()
+        Keys.onEnterPressed: overlay.tapWhileLoading()
+
+        Rectangle {
+            anchors.fill: parent
+            color: AppTheme.barrierColor
+        }
 
         // Nothing under the barrier can be reached, and it cannot be dismissed.
         MouseArea {
@@ -80,6 +132,10 @@ Item {
     }
 
     onControllerChanged: overlayController.attach(controller)
-    Component.onCompleted: overlayController.attach(controller)
+    Component.onCompleted: {
+        overlayController.attach(controller)
+        if (covered)
+            cover()
+    }
     Component.onDestruction: overlayController.dispose()
 }

@@ -49,7 +49,7 @@ Column {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: "Editar"
-            Accessible.onPressAction: editButton.clicked()
+            Accessible.onPressAction: if (editButton.enabled) editButton.clicked()
             implicitWidth: 40
             implicitHeight: 40
             contentItem: AppIcon { name: "edit"; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
@@ -69,7 +69,7 @@ Column {
             width: root.width
             text: row.index < root.labels.length ? root.labels[row.index] : ""
             font: AppTheme.bodyMedium
-            Accessible.onPressAction: row.clicked()
+            Accessible.onPressAction: if (row.enabled) row.clicked()
             // Ids inside a control's own content make Qt build it at once instead of
             // deferring it; the style's default content is replaced anyway.
             contentItem: Item { // qmllint disable deferred-property-id

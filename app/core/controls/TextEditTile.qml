@@ -3,7 +3,10 @@ import QtQuick.Controls
 import Velanto
 
 // A labelled, outlined text field with a button that switches editing on and
-// off; the owner keeps the editing flag.
+// off; the owner keeps the editing flag. While editing, the owner passes the
+// text being typed as `text`, so the field shows it again after losing focus.
+// From the keyboard: Enter confirms (as the check button does) and Escape
+// asks the owner to drop the edit.
 Item {
     id: root
     property string label
@@ -14,6 +17,10 @@ Item {
     property bool hideToggle
     signal edited(string label, string text)
     signal toggleRequested(string label)
+    signal cancelRequested(string label)
+
+    // Enter and Escape end an edit only where the row has its own button.
+    readonly property bool endsOwnEdit: editing && !hideToggle
 
     implicitWidth: 300
     implicitHeight: Math.max(field.implicitHeight + 8, 56)
@@ -52,6 +59,19 @@ Item {
                 color: field.activeFocus && root.editing ? AppTheme.colors.primary : AppTheme.colors.outline
             }
             onTextEdited: root.edited(root.label, text)
+            // Escape belongs to the field while it can drop an edit, not to the
+            // page's shortcuts (going back).
+            Keys.onShortcutOverride: event => event.accepted = root.endsOwnEdit && event.key === Qt.Key_Escape
+            Keys.onEscapePressed: event => {
+                if (!root.endsOwnEdit) {
+                    event.accepted = false
+                    return
+                }
+                toggle.forceActiveFocus()
+                root.cancelRequested(root.label)
+            }
+            Keys.onReturnPressed: event => root.confirmFromKeyboard(event)
+            Keys.onEnterPressed: event => root.confirmFromKeyboard(event)
         }
         // The floating label sits in an opening of the border.
         Item {
@@ -85,7 +105,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: root.editing ? "Salvar" : "Editar"
-        Accessible.onPressAction: toggle.clicked()
+        Accessible.onPressAction: if (toggle.enabled) toggle.clicked()
         Behavior on width { NumberAnimation { duration: 150 } }
         // Ids inside a control's own content make Qt build it at once instead of
         // deferring it; the style's default content is replaced anyway.
@@ -96,6 +116,27 @@ Item {
             Behavior on name { CrossFade { target: toggleIcon; duration: 150 } }
             name: root.editing ? "check" : "edit"
         }
-        onClicked: root.toggleRequested(root.label)
+        onClicked: {
+            const starting = !root.editing
+            root.toggleRequested(root.label)
+            // The pencil puts the cursor in the field, at the end of the name.
+            if (starting && root.editing)
+                root.focusField()
+        }
+    }
+
+    function focusField() {
+        field.forceActiveFocus()
+        field.cursorPosition = field.length
+    }
+
+    function confirmFromKeyboard(event) {
+        if (!endsOwnEdit) {
+            event.accepted = false
+            return
+        }
+        // The field turns read-only; the keyboard stays on the row.
+        toggle.forceActiveFocus()
+        toggleRequested(label)
     }
 }

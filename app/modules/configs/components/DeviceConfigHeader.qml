@@ -11,6 +11,17 @@ Rectangle {
     signal restoreRequested()
 
     implicitHeight: column.implicitHeight + 24
+
+    function endNameEdit(event, dropped) {
+        if (!controller.isEditingDevice) {
+            event.accepted = false
+            return
+        }
+        editName.forceActiveFocus()
+        if (dropped)
+            controller.deviceName = device.name
+        controller.toggleEditingDevice()
+    }
     radius: 12
     color: AppTheme.colors.surface
     border.width: 1
@@ -118,6 +129,12 @@ Rectangle {
                     restoreMode: Binding.RestoreNone
                 }
                 onTextEdited: header.controller.deviceName = text
+                // Enter saves as the check does; Escape keeps the name the device had.
+                Keys.onShortcutOverride: event => event.accepted = header.controller.isEditingDevice
+                                                                   && event.key === Qt.Key_Escape
+                Keys.onReturnPressed: event => header.endNameEdit(event, false)
+                Keys.onEnterPressed: event => header.endNameEdit(event, false)
+                Keys.onEscapePressed: event => header.endNameEdit(event, true)
             }
             OutlinedIconButton {
                 id: editName
@@ -126,7 +143,14 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 iconName: header.controller.isEditingDevice ? "check" : "edit"
                 name: header.controller.isEditingDevice ? "Salvar nome" : "Editar nome"
-                onClicked: header.controller.toggleEditingDevice()
+                onClicked: {
+                    header.controller.toggleEditingDevice()
+                    // The pencil puts the cursor in the field.
+                    if (header.controller.isEditingDevice) {
+                        nameField.forceActiveFocus()
+                        nameField.cursorPosition = nameField.length
+                    }
+                }
             }
         }
     }

@@ -22,6 +22,17 @@ ExpandableCard {
             objectName: "group" + group.id
             width: card.width - 24
 
+            function endEdit(event, dropped) {
+                if (!editing) {
+                    event.accepted = false
+                    return
+                }
+                editButton.forceActiveFocus()
+                if (dropped)
+                    card.controller.onChangeGroupName(group, group.name)
+                card.controller.toggleEditingGroup(group)
+            }
+
             Item {
                 width: parent.width
                 height: 52
@@ -43,13 +54,21 @@ ExpandableCard {
                     font: AppTheme.titleSmall
                     Accessible.name: "Nome do grupo"
                     // The typed text stays while the field has focus; afterwards it
-                    // shows what the record holds.
+                    // shows the name typed so far (kept by the controller until it is
+                    // saved), or what the record holds.
                     Binding on text {
-                        value: StringExt.capitalize(groupCard.group.name)
+                        value: StringExt.capitalize(groupCard.editing ? card.controller.editingGroup.name
+                                                                      : groupCard.group.name)
                         when: !nameField.activeFocus || !groupCard.editing
                         restoreMode: Binding.RestoreNone
                     }
                     onTextEdited: card.controller.onChangeGroupName(groupCard.group, text)
+                    // Enter saves as the check does; Escape keeps the name the group had.
+                    Keys.onShortcutOverride: event => event.accepted = groupCard.editing
+                                                                       && event.key === Qt.Key_Escape
+                    Keys.onReturnPressed: event => groupCard.endEdit(event, false)
+                    Keys.onEnterPressed: event => groupCard.endEdit(event, false)
+                    Keys.onEscapePressed: event => groupCard.endEdit(event, true)
                 }
                 OutlinedIconButton {
                     id: editButton
@@ -58,7 +77,14 @@ ExpandableCard {
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: groupCard.editing ? "check" : "edit"
                     name: groupCard.editing ? "Salvar" : "Editar"
-                    onClicked: card.controller.toggleEditingGroup(groupCard.group)
+                    onClicked: {
+                        card.controller.toggleEditingGroup(groupCard.group)
+                        // The pencil puts the cursor in the field.
+                        if (groupCard.editing) {
+                            nameField.forceActiveFocus()
+                            nameField.cursorPosition = nameField.length
+                        }
+                    }
                 }
             }
 

@@ -17,7 +17,8 @@ AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: name
-    Accessible.onPressAction: button.clicked()
+    // Like a click, not while disabled (under a loading barrier).
+    Accessible.onPressAction: if (button.enabled) button.clicked()
 
     background: Rectangle {
         radius: width / 2

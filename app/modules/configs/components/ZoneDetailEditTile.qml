@@ -13,6 +13,17 @@ Item {
 
     implicitHeight: Math.max(eye.implicitHeight, nameTile.implicitHeight)
 
+    // While editing, the name typed so far: the controller keeps it in the
+    // wrapper under edit.
+    readonly property string typedName: {
+        const edited = controller.editingWrapper
+        if (edited.monoZones.left.id === zone.id)
+            return edited.monoZones.left.name
+        if (edited.monoZones.right.id === zone.id)
+            return edited.monoZones.right.name
+        return edited.zone.name
+    }
+
     OutlinedIconButton {
         id: eye
         objectName: "visibility"
@@ -32,10 +43,15 @@ Item {
         label: tile.label
         // The stereo zone's row has no label; its pair's title names it.
         accessibleName: tile.label.length > 0 ? tile.label : "Nome da zona"
-        text: tile.zone.name
+        text: tile.editing ? tile.typedName : tile.zone.name
         editing: tile.editing
         hideToggle: tile.hideToggle
         onEdited: (label, text) => tile.controller.onChangeZoneName(tile.zone, text)
         onToggleRequested: tile.controller.toggleEditingZone(tile.wrapper, tile.zone)
+        // Dropping the edit keeps the name the zone had.
+        onCancelRequested: {
+            tile.controller.onChangeZoneName(tile.zone, tile.zone.name)
+            tile.controller.toggleEditingZone(tile.wrapper, tile.zone)
+        }
     }
 }

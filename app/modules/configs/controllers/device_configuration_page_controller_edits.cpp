@@ -381,8 +381,17 @@ void DeviceConfigurationPageController::onChangeZoneVisible(const ZoneWrapperMod
                                                             bool visible)
 {
     guarded("onChangeZoneVisible", [&] {
-        m_editingWrapper.setValue(DC::withVisibility(wrapper, zone, visible));
-        m_device.setValue(DC::withWrapper(m_device.value(), m_editingWrapper.value()));
+        const ZoneWrapperModel changed = DC::withVisibility(wrapper, zone, visible);
+        m_device.setValue(DC::withWrapper(m_device.value(), changed));
+        if (!m_isEditingZone.value()) {
+            m_editingWrapper.setValue(changed);
+            return;
+        }
+        // A name is being typed: the wrapper under edit holds it and stays the
+        // one the check button saves; it only takes the new visibility when the
+        // change is its own.
+        if (m_editingWrapper.value().id() == wrapper.id())
+            m_editingWrapper.setValue(DC::withVisibility(m_editingWrapper.value(), zone, visible));
     });
 }
 

@@ -24,6 +24,8 @@ Page {
     Component.onDestruction: if (controller) controller.dispose()
 
     header: ToolBar {
+        // The whole page waits under the loading barrier, its app bar too.
+        enabled: !overlay.covered
         Material.background: AppTheme.appBarColor
         Material.foreground: AppTheme.colors.onSurface
         Item {
@@ -60,6 +62,7 @@ Page {
     }
 
     LoadingOverlay {
+        id: overlay
         overlayController: Controllers.loadingOverlay(page)
         anchors.fill: parent
         controller: page.controller
@@ -103,46 +106,48 @@ Page {
                 onDeleteRequested: project => page.controller.removeProject(project)
             }
         }
+
+        // Inside the overlay: covered, with the list, while the page loads.
+        RoundButton {
+            id: fab
+            objectName: "fab"
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 16
+            radius: 16
+            implicitHeight: 56
+            leftPadding: 16
+            rightPadding: 20
+            focusPolicy: Qt.StrongFocus
+            Material.background: AppTheme.colors.primaryContainer
+            Material.foreground: AppTheme.colors.onPrimaryContainer
+            text: page.empty ? "Iniciar configuração" : "Finalizar configurações"
+            icon.name: ""
+            Accessible.name: text
+            Accessible.onPressAction: fab.clicked()
+            // Ids inside a control's own content make Qt build it at once instead of
+            // deferring it; the style's default content is replaced anyway.
+            contentItem: Row { // qmllint disable deferred-property-id
+                spacing: 8
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: page.empty ? "settings_input_antenna" : "check"
+                    color: AppTheme.colors.onPrimaryContainer
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: fab.text
+                    font: AppTheme.titleSmall
+                    color: AppTheme.colors.onPrimaryContainer
+                }
+            }
+            onClicked: {
+                if (page.empty)
+                    Options.showTechBottomSheet(page, null)
+                else
+                    Shell.router.replaceThenPush(Shell.router.homeRoute)
+            }
+        }
     }
 
-    RoundButton {
-        id: fab
-        objectName: "fab"
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        radius: 16
-        implicitHeight: 56
-        leftPadding: 16
-        rightPadding: 20
-        focusPolicy: Qt.StrongFocus
-        Material.background: AppTheme.colors.primaryContainer
-        Material.foreground: AppTheme.colors.onPrimaryContainer
-        text: page.empty ? "Iniciar configuração" : "Finalizar configurações"
-        icon.name: ""
-        Accessible.name: text
-        Accessible.onPressAction: fab.clicked()
-        // Ids inside a control's own content make Qt build it at once instead of
-        // deferring it; the style's default content is replaced anyway.
-        contentItem: Row { // qmllint disable deferred-property-id
-            spacing: 8
-            AppIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: page.empty ? "settings_input_antenna" : "check"
-                color: AppTheme.colors.onPrimaryContainer
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: fab.text
-                font: AppTheme.titleSmall
-                color: AppTheme.colors.onPrimaryContainer
-            }
-        }
-        onClicked: {
-            if (page.empty)
-                Options.showTechBottomSheet(page, null)
-            else
-                Shell.router.replaceThenPush(Shell.router.homeRoute)
-        }
-    }
 }

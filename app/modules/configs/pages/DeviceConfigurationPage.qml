@@ -65,6 +65,8 @@ Page {
         DeleteConfirmationBottomSheet {}
     }
 
+    BackShortcut { page: page; button: back }
+
     header: ToolBar {
         Material.background: AppTheme.appBarColor
         Material.foreground: AppTheme.colors.onSurface

@@ -98,6 +98,18 @@ Item {
                   + "<li>Flexibilidade</li>"
                   + "<li>Nomes para zonas e entradas</li></ul>"
         }
+        Paragraph {
+            objectName: "keyBindings"
+            text: "<b>Atalhos de teclado:</b><ul>"
+                  + "<li>Tab e Shift+Tab: próximo e anterior controle</li>"
+                  + "<li>Espaço ou Enter: aciona o botão em foco; setas: sliders e listas</li>"
+                  + "<li>Enter: confirma o nome editado ou o botão principal de uma janela</li>"
+                  + "<li>Esc: fecha a janela ou o menu aberto, cancela a edição de um nome, "
+                  + "limpa e depois fecha a busca, ou volta à tela anterior</li>"
+                  + "<li>Alt+Seta para a esquerda: volta à tela anterior</li>"
+                  + "<li>Ctrl+F: abre a busca de zonas</li>"
+                  + "<li>F5: lê de novo os dados dos dispositivos</li></ul>"
+        }
 
         Label {
             text: "Contato e Suporte"

@@ -23,6 +23,30 @@ Column {
     Component.onCompleted: controller.init(device, zone)
     Component.onDestruction: controller.dispose()
 
+    // The pencil puts the cursor in the first name; the check leaves the
+    // keyboard on itself, where the list comes back.
+    function toggleEditMode() {
+        controller.toggleEditMode()
+        if (controller.isEditMode) {
+            const first = fields.itemAt(0)
+            if (first)
+                first.focusField()
+        } else {
+            toggle.forceActiveFocus()
+        }
+    }
+
+    // Enter in a name field saves the names, as the check does.
+    Keys.onReturnPressed: event => root.confirmFromKeyboard(event)
+    Keys.onEnterPressed: event => root.confirmFromKeyboard(event)
+    function confirmFromKeyboard(event) {
+        if (!controller.isEditMode) {
+            event.accepted = false
+            return
+        }
+        toggleEditMode()
+    }
+
     Item {
         width: root.width
         height: Math.max(title.implicitHeight, toggle.implicitHeight)
@@ -39,7 +63,7 @@ Column {
             anchors.rightMargin: 8
             iconName: root.controller.isEditMode ? "check" : "edit"
             accessibleName: root.controller.isEditMode ? "Salvar" : "Editar"
-            onClicked: root.controller.toggleEditMode()
+            onClicked: root.toggleEditMode()
         }
     }
 
@@ -49,6 +73,7 @@ Column {
         width: root.width
         spacing: 12
         Repeater {
+            id: fields
             model: root.editedChannels
             delegate: TextEditTile {
                 id: field
@@ -57,7 +82,11 @@ Column {
                 x: 16
                 width: root.width - 32
                 label: field.modelData.id
-                text: field.modelData.name
+                // The name typed so far, kept by the controller until it is saved.
+                text: {
+                    const typed = root.controller.channelNames[field.modelData.id]
+                    return typed !== undefined ? String(typed) : field.modelData.name
+                }
                 editing: true
                 hideToggle: true
                 onEdited: (label, text) => root.controller.onChangeChannelName(label, text)

@@ -21,6 +21,8 @@ Page {
     Component.onCompleted: controller.init(project)
     Component.onDestruction: controller.dispose()
 
+    BackShortcut { page: page; button: backButton }
+
     header: ToolBar {
         Material.background: AppTheme.appBarColor
         Material.foreground: AppTheme.colors.onSurface
@@ -30,6 +32,7 @@ Page {
             anchors.rightMargin: 16
             spacing: 8
             IconButton {
+                id: backButton
                 objectName: "backButton"
                 iconName: "arrow_back"
                 accessibleName: "Voltar"
@@ -57,6 +60,9 @@ Page {
             anchors.margins: 16
             spacing: 8
             clip: true
+            // Every card is built (a project has at most three devices): the
+            // keyboard's Tab order runs through rows that exist, in order.
+            cacheBuffer: 100000
             model: page.controller.deviceList
             delegate: Rectangle {
                 id: card
@@ -92,11 +98,17 @@ Page {
                             objectName: "zoneRow_" + card.record.device.serialNumber + "_" + modelData.id
                             width: cardColumn.width
                             label: row.modelData.id
-                            text: row.modelData.name
+                            // While editing, the name typed so far (the controller keeps it).
+                            text: row.rowEditing ? page.controller.editingZoneName : row.modelData.name
                             editing: row.rowEditing
                             hideToggle: page.controller.isEditing && !row.rowEditing
                             onEdited: (label, text) => page.controller.onChangeZoneName(label, text)
                             onToggleRequested: page.controller.toggleEditing(card.record.device, row.modelData)
+                            // Dropping the edit saves the name the row had.
+                            onCancelRequested: {
+                                page.controller.onChangeZoneName(row.modelData.id, row.modelData.name)
+                                page.controller.toggleEditing(card.record.device, row.modelData)
+                            }
                         }
                     }
                 }

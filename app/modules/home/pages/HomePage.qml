@@ -37,6 +37,27 @@ Page {
         page.controller.setSearchText("")
     }
 
+    // The search opens with the cursor in its field (on the compact view,
+    // where the field is); closed, it leaves the keyboard on its button.
+    function toggleSearch() {
+        if (page.controller.searchIsVisible)
+            closeSearch()
+        else
+            openSearch()
+    }
+    function openSearch() {
+        if (!page.controller.searchIsVisible)
+            page.controller.setSearchVisibility(true)
+        pager.setCurrentIndex(0)
+        searchField.forceActiveFocus()
+    }
+    function closeSearch() {
+        const hadFocus = searchField.activeFocus
+        page.controller.setSearchVisibility(false)
+        if (hadFocus)
+            searchButton.forceActiveFocus()
+    }
+
     function openZone(zone) {
         page.controller.openZone(zone)
         searchField.text = ""
@@ -91,6 +112,13 @@ Page {
         enabled: page.fullyVisible
         onActivated: page.refresh()
     }
+    Shortcut {
+        sequence: StandardKey.Find
+        enabled: page.fullyVisible && !overlay.covered
+        onActivated: page.openSearch()
+    }
+    // Back from the expanded view to the compact one, as its back button does.
+    BackShortcut { page: page; button: backButton }
 
     header: ToolBar {
         Material.background: AppTheme.appBarColor
@@ -161,10 +189,11 @@ Page {
                 Layout.rightMargin: 8
             }
             IconButton {
+                id: searchButton
                 objectName: "searchButton"
                 iconName: "search"
                 accessibleName: "Buscar"
-                onClicked: page.controller.setSearchVisibility(!page.controller.searchIsVisible)
+                onClicked: page.toggleSearch()
             }
             IconButton {
                 objectName: "menuButton"
@@ -228,7 +257,8 @@ Page {
                         objectName: "searchBox"
                         width: parent.width
                         height: page.controller.searchIsVisible ? searchColumn.implicitHeight + 16 : 0
-                        visible: height > 0
+                        // Shown from the start of its opening, so that its field can take the cursor.
+                        visible: page.controller.searchIsVisible || height > 0
                         clip: true
                         Behavior on height { NumberAnimation { duration: 200 } }
 
@@ -257,6 +287,14 @@ Page {
                                     leftPadding: 40
                                     rightPadding: 44
                                     onTextEdited: page.controller.setSearchText(text)
+                                    // Escape empties the search first, then closes it.
+                                    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
+                                    Keys.onEscapePressed: {
+                                        if (searchField.text.length > 0)
+                                            page.clearSearch()
+                                        else
+                                            page.closeSearch()
+                                    }
                                 }
                                 AppIcon {
                                     anchors.left: parent.left
@@ -323,6 +361,7 @@ Page {
         }
 
         IconButton {
+            id: backButton
             objectName: "backButton"
             anchors.left: parent.left
             anchors.bottom: parent.bottom

@@ -81,6 +81,8 @@ Page {
 
     background: Rectangle { color: AppTheme.colors.surface }
 
+    BackShortcut { page: page; button: back }
+
     header: ToolBar {
         Material.background: AppTheme.appBarColor
         Material.foreground: AppTheme.colors.onSurface

@@ -29,11 +29,14 @@ Page {
         }
     }
 
+    BackShortcut { page: page; button: backButton }
+
     header: ToolBar {
         background: Rectangle { color: AppTheme.appBarColor }
         RowLayout {
             anchors.fill: parent
             ToolButton {
+                id: backButton
                 objectName: "backButton"
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: "Voltar"
