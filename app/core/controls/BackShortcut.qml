@@ -8,13 +8,13 @@ import QtQuick.Controls
 Item {
     id: root
     // The back button: anything with a `clicked` signal.
-    required property Item button
+    required property var button
     // The page the button belongs to; outside a page stack it counts as shown.
     required property Item page
     readonly property bool shown: page.StackView.view ? page.StackView.status === StackView.Active : true
 
     Shortcut {
-        sequences: [StandardKey.Cancel, "Alt+Left"]
+        sequences: ["Esc", "Alt+Left"]
         enabled: root.shown && root.button.visible && root.button.enabled
         onActivated: root.button.clicked()
     }

@@ -166,7 +166,7 @@ Popup {
 
     function enterPressed(event) {
         const focused = frame.Window.activeFocusItem
-        if (focused && focused.cursorPosition !== undefined) {
+        if (focused && "cursorPosition" in focused) {
             event.accepted = false
             return
         }

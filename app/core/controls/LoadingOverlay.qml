@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Velanto
 
 // Wraps a page's content: covers it while its controller is loading (with

@@ -29,6 +29,9 @@ void WindowPlacement::save()
 {
     if (m_windowManager->isMaximized() || m_windowManager->isMinimized() || m_windowManager->isFullScreen())
         return;
+    // A store closed under the program (its page shows why) takes no write.
+    if (!m_settings->box()->isOpen())
+        return;
     const QRect geometry = m_windowManager->geometry();
     if (!geometry.isValid() || geometry == m_settings->windowGeometry())
         return;

@@ -151,6 +151,9 @@ QCoro::Task<void> BoxSettings::setExpandedViewMode(bool expanded)
 // Four integers: x and y of the frame's corner, width and height.
 QRect BoxSettings::windowGeometry() const
 {
+    // Asked when the window hides, which may be while the store is closed.
+    if (!m_box->isOpen())
+        return {};
     const QVariantList stored = m_box->get(kWindowGeometry, QVariantList()).toList();
     if (stored.size() != 4)
         return {};

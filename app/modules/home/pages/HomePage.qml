@@ -113,7 +113,7 @@ Page {
         onActivated: page.refresh()
     }
     Shortcut {
-        sequence: StandardKey.Find
+        sequence: "Ctrl+F"
         enabled: page.fullyVisible && !overlay.covered
         onActivated: page.openSearch()
     }
