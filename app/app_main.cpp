@@ -1,6 +1,7 @@
 #include "core/platform/host_context.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QLocale>
@@ -10,6 +11,7 @@
 #include <QQuickView>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -86,6 +88,21 @@ void loadPage(QQuickView *view, const QUrl &page, const QVariantMap &properties 
 
 void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failure);
 
+// Calls back when its window is asked to close.
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(std::function<void()> onClose, QObject *parent) : QObject(parent), m_onClose(std::move(onClose)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_onClose();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onClose;
+};
+
 // The window goes back to where it was closed, once the store can say where;
 // it is written when the window closes, or the program is ended otherwise.
 void keepWindowPlacement(QQuickView *view, Application *app, WindowManager *wm)
@@ -96,10 +113,9 @@ void keepWindowPlacement(QQuickView *view, Application *app, WindowManager *wm)
     auto placement = std::make_shared<WindowPlacement>(wm, settings);
     // After the start-up's own sizing, which is queued before.
     QTimer::singleShot(0, app, [placement] { placement->restore(); });
-    QObject::connect(view, &QWindow::visibleChanged, app, [placement](bool visible) {
-        if (!visible)
-            placement->save();
-    });
+    // Closed by the user, not hidden by its own destruction: by then the
+    // window manager may be gone.
+    view->installEventFilter(new CloseWatcher([placement] { placement->save(); }, app));
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, app,
                      [placement] { placement->save(); });
 }
