@@ -166,6 +166,12 @@ Popup {
 
     function enterPressed(event) {
         const focused = frame.Window.activeFocusItem
+        // A field's Enter that confirmed the sheet (it closes, a page may
+        // take the focus) reaches the sheet too: it must not confirm again.
+        if (!sheet.opened || !isWithin(focused, frame)) {
+            event.accepted = false
+            return
+        }
         if (focused && "cursorPosition" in focused) {
             event.accepted = false
             return
