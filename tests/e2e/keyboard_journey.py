@@ -146,8 +146,8 @@ def idle(app, timeout=30.0):
     wait_for("the page to finish loading", lambda: find(app, None, "Carregando") is None, timeout)
 
 
-def press(keyboard, step, role, name, key="space"):
-    keyboard.tab_to(step, named(role, name))
+def press(keyboard, step, role, name, key="space", backwards=False):
+    keyboard.tab_to(step, named(role, name), backwards=backwards)
     keyboard.key(key)
 
 
@@ -234,6 +234,8 @@ def configure_master(app, keyboard, run, devices, velanto_box):
              ["zoneWrappers"][0]["zone"]["name"] == ZONE1_NAME)
     check(text(name) == ZONE1_NAME, f"pair 1's field shows {text(name)!r}")
 
+    # Every pair's button reads "MÁX": pair 1's is the first from the top of the card.
+    keyboard.tab_to("back to the 'Zonas' card again", named(BUTTON, "Zonas"), backwards=True)
     press(keyboard, "pair 1's 'MÁX'", BUTTON, "MÁX")
     left = keyboard.tab_to("the left maximum", named(SLIDER, "Volume Z1L"))
     slide_to(keyboard, "the left maximum", left, 80)
@@ -261,7 +263,8 @@ def use_home_page(app, keyboard, run, devices):
     wait_for("Z1's volume at the device", lambda: devices.state(MASTER)["zones"]["Z1"]["volume"] == 35)
 
     # The preset, from the expanded view of the zone.
-    press(keyboard, "the zone's row", BUTTON, "Abrir " + ZONE1_NAME)
+    # The row's button comes before its switch and slider: back up to it.
+    press(keyboard, "the zone's row", BUTTON, "Abrir " + ZONE1_NAME, backwards=True)
     shown(app, BUTTON, f"Master 1 - {ZONE1_NAME}")
     press(keyboard, "the preset button", BUTTON, "Flat")
     keyboard.tab_to("the preset Jazz", named(ITEM, "Jazz"))
