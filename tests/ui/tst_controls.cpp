@@ -31,6 +31,7 @@ private slots:
     void textEditTileKeys();
     void sheetKeysAndFocusReturn_data();
     void sheetKeysAndFocusReturn();
+    void listSheetTakesTheKeyboard();
     void switchesReportWithoutChangingTheirValue();
     void deviceStateIndicator();
 
@@ -360,6 +361,29 @@ void tst_controls::sheetKeysAndFocusReturn()
     QTRY_VERIFY(root->property("closed").toBool());
     QCOMPARE(root->property("reported").toString(), reported);
     QTRY_VERIFY(opener->hasActiveFocus());
+}
+
+// A sheet whose content is a list of choices starts on its first row, so the
+// arrows and Tab work at once.
+void tst_controls::listSheetTakesTheKeyboard()
+{
+    QQuickItem *root = show("Item { id: root; objectName: 'root'; anchors.fill: parent\n"
+                            "  property string chosen\n"
+                            "  Component { id: content\n"
+                            "    SelectableListView { id: list; title: 'Equalizadores'; keys: ['Flat', 'Jazz']\n"
+                            "      labels: ['Flat', 'Jazz']; selectedKey: 'Flat'\n"
+                            "      onSelected: index => { root.chosen = keys[index]; BottomSheets.closeContaining(list) } } }\n"
+                            "  AppButton { objectName: 'opener'; label: 'Flat'; width: 200\n"
+                            "    onClicked: BottomSheets.showCustomModalBottomSheet(root, content, false) } }");
+    QVERIFY(root);
+    QQuickItem *opener = findItem(root, QStringLiteral("opener"));
+    opener->forceActiveFocus();
+    QTest::keyClick(m_view.get(), Qt::Key_Space);
+    QTRY_COMPARE(m_view->activeFocusItem() ? m_view->activeFocusItem()->objectName() : QString(),
+                 QStringLiteral("row0"));
+    QTest::keyClick(m_view.get(), Qt::Key_Tab);
+    QTest::keyClick(m_view.get(), Qt::Key_Space);
+    QTRY_COMPARE(root->property("chosen").toString(), QStringLiteral("Jazz"));
 }
 
 void tst_controls::switchesReportWithoutChangingTheirValue()

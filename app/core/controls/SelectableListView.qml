@@ -69,6 +69,9 @@ Column {
             width: root.width
             text: row.index < root.labels.length ? root.labels[row.index] : ""
             font: AppTheme.bodyMedium
+            // An item delegate takes no focus by default: a sheet of choices
+            // would leave the keyboard behind it.
+            focusPolicy: Qt.StrongFocus
             Accessible.onPressAction: if (row.enabled) row.clicked()
             // Ids inside a control's own content make Qt build it at once instead of
             // deferring it; the style's default content is replaced anyway.
