@@ -46,7 +46,7 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     // An assistive technology's press does what a click does.
-    Accessible.onPressAction: clicked()
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     implicitHeight: Math.max(isText ? 42 : 48, row.implicitHeight + 12)
     // From the parts' own sizes: the label's width follows the button's.
     readonly property real partsWidth: labelText.implicitWidth + (leading.visible ? leading.implicitWidth + 8 : 0)

@@ -29,7 +29,7 @@ Rectangle {
         Accessible.checkable: true
         Accessible.checked: card.expanded
         Accessible.description: card.expanded ? "expandido" : "recolhido"
-        Accessible.onPressAction: card.toggleRequested()
+        Accessible.onPressAction: if (enabled) card.toggleRequested()
         onClicked: card.toggleRequested()
         background: Rectangle {
             radius: card.radius
