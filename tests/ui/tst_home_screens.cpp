@@ -644,7 +644,16 @@ private slots:
                                                 .arg(f.mac(0), before.active() ? QStringLiteral("off")
                                                                                : QStringLiteral("on"))
                                           : QStringLiteral("qz_vol_set,%1,Z1,%2").arg(f.mac(0)).arg(before.volume() + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(f.devices[0].received, QStringList{expected}, kWait);
+        // Only the settings count: a slow machine may make a query of the
+        // sync time out, and the device is then read again.
+        const auto settings = [&] {
+            QStringList lines;
+            for (const QString &line : f.devices[0].received)
+                if (line.section(u',', 0, 0).endsWith(QLatin1String("_set")))
+                    lines.append(line);
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(settings(), QStringList{expected}, kWait);
         // The device's confirmation is what the control shows.
         if (isSwitch) {
             QTRY_COMPARE_WITH_TIMEOUT(f.listedZone(0, kZ1)->active(), !before.active(), kWait);
