@@ -91,6 +91,13 @@ class tst_wire_log : public QObject {
         return m_server.nextPendingConnection();
     }
 
+    // `client` connected to the test's server, and the device's side of it.
+    QTcpSocket *connectDevice(QTcpSocket &client)
+    {
+        client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        return client.waitForConnected(5000) ? acceptOne() : nullptr;
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_server.listen(QHostAddress::LocalHost)); }
 
@@ -122,9 +129,7 @@ private slots:
     void listenerLogsReceivedTextCut()
     {
         QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
-        QVERIFY(client.waitForConnected(5000));
-        std::unique_ptr<QTcpSocket> device(acceptOne());
+        std::unique_ptr<QTcpSocket> device(connectDevice(client));
         QVERIFY(device);
 
         SocketLog log;
@@ -140,9 +145,7 @@ private slots:
     void listenerLogsLineBreaksWrittenOut()
     {
         QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
-        QVERIFY(client.waitForConnected(5000));
-        std::unique_ptr<QTcpSocket> device(acceptOne());
+        std::unique_ptr<QTcpSocket> device(connectDevice(client));
         QVERIFY(device);
 
         SocketLog log;
