@@ -413,24 +413,30 @@ def compare_projects(shared, imported):
           and master["zoneWrappers"][1]["mode"] == "mono", "the shared project lacks the master's configuration")
 
 
+def start_services(processes, work, devicesim, sharesrv):
+    """The virtual display, the simulated devices and the share service; the program's environment."""
+    display = start_display(processes, work)
+    devices = Devices(devicesim)
+    processes.add(devices.process)
+    share_service = processes.add(subprocess.Popen(
+        [sharesrv, "--listen", "127.0.0.1:0", "--storage", os.path.join(work, "shared")],
+        stdout=subprocess.PIPE, text=True))
+    ready = share_service.stdout.readline().split()
+    if ready[:3] != ["sharesrv", "listening", "on"]:
+        raise RuntimeError("sharesrv did not start: " + " ".join(ready))
+    base = ready[3].rstrip("/") + "/orvanaprofile/"
+    environment = {"VELANTO_TECH_ACCESS_DIGEST": hashlib.md5(ACCESS_CODE.encode()).hexdigest(),
+                   "VELANTO_UPLOAD_URL": base + "upload", "VELANTO_SHARE_BASE_URL": base + "files/"}
+    return display, devices, environment
+
+
 def main():
     velanto_program, devicesim, sharesrv, velanto_box = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="velanto-journey-")
     processes = Processes()
     current = None
     try:
-        display = start_display(processes, work)
-        devices = Devices(devicesim)
-        processes.add(devices.process)
-        share_service = processes.add(subprocess.Popen(
-            [sharesrv, "--listen", "127.0.0.1:0", "--storage", os.path.join(work, "shared")],
-            stdout=subprocess.PIPE, text=True))
-        ready = share_service.stdout.readline().split()
-        if ready[:3] != ["sharesrv", "listening", "on"]:
-            raise RuntimeError("sharesrv did not start: " + " ".join(ready))
-        base = ready[3].rstrip("/") + "/orvanaprofile/"
-        environment = {"VELANTO_TECH_ACCESS_DIGEST": hashlib.md5(ACCESS_CODE.encode()).hexdigest(),
-                       "VELANTO_UPLOAD_URL": base + "upload", "VELANTO_SHARE_BASE_URL": base + "files/"}
+        display, devices, environment = start_services(processes, work, devicesim, sharesrv)
 
         first = current = Velanto(velanto_program, processes, display, work, "first", environment)
         app = first.app

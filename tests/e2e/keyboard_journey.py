@@ -13,10 +13,8 @@ documents folder. A step that the keyboard cannot reach ends the test with
 the step's name and where the keyboard went instead.
 
 Run under dbus-run-session. Usage: keyboard_journey.py VELANTO DEVICESIM SHARESRV VELANTO_BOX"""
-import hashlib
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import time
@@ -27,9 +25,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
 from atspi_util import (Processes, StartFailure, check, checked, conclude, dump, find, names, showing,  # noqa: E402
-                        start_display, tail, text, value, wait_for)
-from journey import (ACCESS_CODE, JAZZ, MASTER, SLAVE1, SLAVE2, WRONG_CODE, ZONE1_NAME, Devices,  # noqa: E402
-                     Velanto, check_store_after_setup, compare_projects, dump_store, stored_device)
+                        tail, text, value, wait_for)
+from journey import (ACCESS_CODE, JAZZ, MASTER, SLAVE1, SLAVE2, WRONG_CODE, ZONE1_NAME,  # noqa: E402
+                     Velanto, start_services, check_store_after_setup, compare_projects, dump_store, stored_device)
 
 BUTTON = pyatspi.ROLE_PUSH_BUTTON
 CHECK_BOX = pyatspi.ROLE_CHECK_BOX
@@ -301,18 +299,7 @@ def main():
     processes = Processes()
     current = None
     try:
-        display = start_display(processes, work)
-        devices = Devices(devicesim)
-        processes.add(devices.process)
-        share_service = processes.add(subprocess.Popen(
-            [sharesrv, "--listen", "127.0.0.1:0", "--storage", os.path.join(work, "shared")],
-            stdout=subprocess.PIPE, text=True))
-        ready = share_service.stdout.readline().split()
-        if ready[:3] != ["sharesrv", "listening", "on"]:
-            raise RuntimeError("sharesrv did not start: " + " ".join(ready))
-        base = ready[3].rstrip("/") + "/orvanaprofile/"
-        environment = {"VELANTO_TECH_ACCESS_DIGEST": hashlib.md5(ACCESS_CODE.encode()).hexdigest(),
-                       "VELANTO_UPLOAD_URL": base + "upload", "VELANTO_SHARE_BASE_URL": base + "files/"}
+        display, devices, environment = start_services(processes, work, devicesim, sharesrv)
         keyboard = Keyboard()
 
         first = current = Velanto(velanto_program, processes, display, work, "first", environment)
