@@ -269,13 +269,15 @@ def use_home_page(app, keyboard, run, devices):
     keyboard.key("Return")
     shown(app, BUTTON, "Jazz")
     wait_for("the Jazz bands at the device", lambda: devices.state(MASTER)["zones"]["Z1"]["eq"] == JAZZ)
-    # Escape goes back to the compact view.
+    # Escape goes back to the compact view, once the sheet has gone.
+    gone(app, ITEM, "Jazz")
     keyboard.key("Escape")
     gone(app, BUTTON, f"Master 1 - {ZONE1_NAME}")
 
 
 def share(app, keyboard):
-    press(keyboard, "the menu button", BUTTON, "Menu")
+    # The app bar comes before the zone list.
+    press(keyboard, "the menu button", BUTTON, "Menu", backwards=True)
     press(keyboard, "'Compartilhar'", ITEM, "Compartilhar")
     return wait_for("the share code", lambda: next(
         (n for n in names(app) if re.fullmatch(r"QZ-[0-9A-Z]{8}", n)), None), 30)
@@ -336,12 +338,14 @@ def main():
         use_home_page(app, keyboard, first, devices)
         code = share(app, keyboard)
         shared = dump_store(velanto_box, first.documents)
+        first.check_screens_warned_nothing()
         first.stop(processes)
         current = None
         second = current = Velanto(velanto_program, processes, display, work, "second", environment)
         import_project(second.app, keyboard, code)
         imported = dump_store(velanto_box, second.documents)
         compare_projects(shared["projects"], imported.get("projects", []))
+        second.check_screens_warned_nothing()
     except StartFailure as error:
         check(False, str(error))
     except (Unreachable, TimeoutError) as error:
