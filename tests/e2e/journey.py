@@ -110,6 +110,14 @@ def dump_store(velanto_box, documents):
     return {entry["key"]: entry["value"] for entry in json.loads(output)["entries"]}
 
 
+def shared_file(velanto_box, work, code):
+    """The file the share service keeps for `code`, as uploaded: the store it
+    came from may change afterwards (a device read renames an equaliser)."""
+    output = subprocess.run([velanto_box, "dump", os.path.join(work, "shared", code)], check=True,
+                            capture_output=True, text=True).stdout
+    return {entry["key"]: entry["value"] for entry in json.loads(output)["entries"]}
+
+
 def stored_projects(velanto_box, documents):
     if not os.path.exists(os.path.join(documents, "orvana_db.box")):
         return []
@@ -197,10 +205,10 @@ def technician_access(app):
     code = field(app, pyatspi.ROLE_PASSWORD_TEXT)
     type_text(code, WRONG_CODE)
     press_named(app, BUTTON, "Acessar")
-    shown(app, LABEL, "Senha inválida", 10)
+    shown(app, pyatspi.ROLE_ALERT, "Senha inválida", 10)
     check(find(app, LABEL, "Acesso Técnico") is None, "a wrong code opened the scanner")
     type_text(code, ACCESS_CODE)
-    gone(app, LABEL, "Senha inválida", 10)
+    gone(app, pyatspi.ROLE_ALERT, "Senha inválida", 10)
     press_named(app, BUTTON, "Acessar")
 
 
@@ -483,7 +491,7 @@ def main():
 
         # 5. Shared here, imported by a second installation.
         code = share(app)
-        shared = dump_store(velanto_box, first.documents)
+        shared = shared_file(velanto_box, work, code)
         first.stop(processes)
         first.check_screens_warned_nothing()
         current = None  # a second run that does not start says so itself, not the first one's status

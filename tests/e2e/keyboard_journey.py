@@ -27,7 +27,7 @@ from gi.repository import GLib  # noqa: E402
 from atspi_util import (Processes, StartFailure, check, checked, conclude, dump, find, names, showing,  # noqa: E402
                         tail, text, value, wait_for)
 from journey import (ACCESS_CODE, JAZZ, MASTER, SLAVE1, SLAVE2, WRONG_CODE, ZONE1_NAME,  # noqa: E402
-                     Velanto, start_services, check_store_after_setup, compare_projects, dump_store, stored_device)
+                     Velanto, start_services, check_store_after_setup, compare_projects, dump_store, shared_file, stored_device)
 
 BUTTON = pyatspi.ROLE_PUSH_BUTTON
 CHECK_BOX = pyatspi.ROLE_CHECK_BOX
@@ -56,12 +56,31 @@ class Keyboard:
     def __init__(self):
         self.focused = None
         self.changes = 0
+        # What a screen reader was told as it appeared: the alerts shown.
+        self.alerts = []
         pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
+        pyatspi.Registry.registerEventListener(self._on_showing, "object:state-changed:showing")
 
     def _on_focus(self, event):
         if event.detail1:
             self.focused = event.source
             self.changes += 1
+
+    def _on_showing(self, event):
+        try:
+            if event.detail1 and event.source.getRole() == pyatspi.ROLE_ALERT:
+                self.alerts.append(event.source.name)
+        except Exception:
+            pass
+
+    def announced(self, step, name, timeout=10.0):
+        """Waits for an alert named `name` to be shown (announced), wherever the keyboard is."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            self.pump(0.1)
+            if name in self.alerts:
+                return
+        raise Unreachable(f"{step}: no alert {name!r} was announced; alerts seen: {self.alerts[-5:]}")
 
     def pump(self, seconds=0.0):
         end = time.monotonic() + seconds
@@ -170,10 +189,11 @@ def technician_access(app, keyboard):
     code = keyboard.wait_focus("the access sheet's code field", lambda n: n.getRole() == PASSWORD)
     keyboard.type(WRONG_CODE)
     keyboard.key("Return")
-    shown(app, LABEL, "Senha inválida", 10)
+    keyboard.announced("the wrong code", "Senha inválida")
     check(find(app, LABEL, "Acesso Técnico") is None, "a wrong code opened the scanner")
-    keyboard.tab_to("back to the code field", lambda n: n.getRole() == PASSWORD, backwards=True)
-    replace_text(keyboard, ACCESS_CODE)
+    # The keyboard stays in the field (no Tab needed) with the code selected.
+    keyboard.wait_focus("the code field after the wrong code", lambda n: n.getRole() == PASSWORD)
+    keyboard.type(ACCESS_CODE)
     wait_for("the code typed", lambda: len(text(code)) == len(ACCESS_CODE), 5)
     keyboard.key("Return")
 
@@ -291,6 +311,7 @@ def import_project(app, keyboard, code):
     keyboard.type(code[len("QZ-"):])
     keyboard.key("Return")
     gone(app, TEXT, "Código", 30)
+    keyboard.announced("the import's outcome", "Sucesso!")
     for slot in ("Master 1", "Slave 1", "Slave 2"):
         shown(app, BUTTON, slot, 10)
 
@@ -337,7 +358,7 @@ def main():
 
         use_home_page(app, keyboard, first, devices)
         code = share(app, keyboard)
-        shared = dump_store(velanto_box, first.documents)
+        shared = shared_file(velanto_box, work, code)
         first.check_screens_warned_nothing()
         first.stop(processes)
         current = None

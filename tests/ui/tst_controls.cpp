@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QAccessible>
 
 #include "support/quick_items.h"
 #include "support/quick_view.h"
@@ -381,6 +382,15 @@ void tst_controls::listSheetTakesTheKeyboard()
     QTest::keyClick(m_view.get(), Qt::Key_Space);
     QTRY_COMPARE(m_view->activeFocusItem() ? m_view->activeFocusItem()->objectName() : QString(),
                  QStringLiteral("row0"));
+    // The sheet is a dialog carrying its title, said by a screen reader as it opens.
+    QQuickItem *frame = nullptr;
+    for (QQuickItem *p = m_view->activeFocusItem(); p && !frame; p = p->parentItem())
+        frame = p->objectName() == QLatin1String("sheetFrame") ? p : nullptr;
+    QVERIFY(frame);
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(frame);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->role(), QAccessible::Dialog);
+    QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Equalizadores"));
     QTest::keyClick(m_view.get(), Qt::Key_Tab);
     QTest::keyClick(m_view.get(), Qt::Key_Space);
     QTRY_COMPARE(root->property("chosen").toString(), QStringLiteral("Jazz"));
@@ -411,6 +421,17 @@ void tst_controls::switchesReportWithoutChangingTheirValue()
     QVERIFY(stereo->property("highlighted").toBool());
     auto *inner = power->childItems().value(0);
     QVERIFY(inner);
+    QCOMPARE(inner->property("checked").toBool(), false);
+
+    // A screen reader's toggle reaches the owner, and does nothing while the
+    // switch is disabled, as a click would.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(inner);
+    QVERIFY(accessible && accessible->actionInterface());
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(root->property("reported").toStringList(), (QStringList{"mode:false", "power:true", "power:true"}));
+    power->setEnabled(false);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(root->property("reported").toStringList().size(), 3);
     QCOMPARE(inner->property("checked").toBool(), false);
 }
 

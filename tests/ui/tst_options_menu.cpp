@@ -275,13 +275,23 @@ private slots:
         openMenu();
         click(waitFor("techAccessOption"));
         typeCode("0000");
+        qWarning() << "NAMECHECK" << accessibleName(item("codeField")) << QAccessible::queryAccessibleInterface(item("codeField"))->role();
         press(waitFor("accessButton"));
-        // The message fades in.
+        // The message fades in as an alert, which is what a screen reader
+        // says at once; the code is ready to be typed over.
         QTRY_COMPARE(item("errorMessage")->property("text").toString(), QStringLiteral("Senha inválida"));
+        QVERIFY(item("errorMessage")->isVisible());
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(item("errorMessage"));
+        QVERIFY(alert);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Senha inválida"));
+        QTRY_VERIFY(item("codeField")->hasActiveFocus());
+        QCOMPARE(item("codeField")->property("selectedText").toString(), QStringLiteral("0000"));
         const QString routeBefore = app.router()->currentRoute();
         item("codeField")->forceActiveFocus();
         typeText(view.get(), "1");
-        QTRY_COMPARE(item("errorMessage")->property("text").toString().trimmed(), QString());
+        QTRY_COMPARE(item("errorMessage")->property("text").toString(), QString());
+        QTRY_VERIFY(!item("errorMessage")->isVisible());
 
         // The visibility toggle, named for what it does next.
         QQuickItem *toggle = item("visibilityToggle");

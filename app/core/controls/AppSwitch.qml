@@ -81,7 +81,10 @@ Item {
                 return
             const wanted = checked
             checked = Qt.binding(() => root.value)
-            root.toggled(wanted)
+            // The same action reaches a disabled switch (under a barrier);
+            // like a click, it then does nothing.
+            if (control.enabled)
+                root.toggled(wanted)
         }
     }
 }

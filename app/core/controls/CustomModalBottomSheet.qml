@@ -54,7 +54,11 @@ Popup {
     // deferring it; the style's default content is replaced anyway.
     contentItem: Item { // qmllint disable deferred-property-id
         id: frame
+        objectName: "sheetFrame"
         property var bottomSheet: sheet
+        // A dialog named by its content's title, said as the sheet opens.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.titleOf(sheet.contentObject)
         // Enter presses the focused button, or else the sheet's main (primary)
         // button; a text field's Enter is its own (it confirms on `accepted`).
         Keys.onReturnPressed: event => sheet.enterPressed(event)
@@ -120,6 +124,10 @@ Popup {
         destroy()
     }
 
+    // Any content may declare a `sheetTitle`; a plain item has none.
+    function titleOf(content) {
+        return content && typeof content.sheetTitle === "string" ? content.sheetTitle : ""
+    }
     function isWithin(item, ancestor) {
         for (let p = item; p; p = p.parent) {
             if (p === ancestor)

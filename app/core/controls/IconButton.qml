@@ -8,6 +8,8 @@ AbstractButton {
     property string iconName
     property string accessibleName
     property color color: AppTheme.colors.onSurface
+    // A changed icon cross-fades over this many milliseconds (at once when 0).
+    property int iconFade: 0
 
     implicitWidth: 40
     implicitHeight: 40
@@ -26,7 +28,14 @@ AbstractButton {
         border.width: button.visualFocus ? 1 : 0
         border.color: AppTheme.colors.primary
     }
-    contentItem: AppIcon {
+    // Ids inside a control's own content make Qt build it at once instead of
+    // deferring it; the style's default content is replaced anyway.
+    contentItem: AppIcon { // qmllint disable deferred-property-id
+        id: icon
+        Behavior on name {
+            enabled: button.iconFade > 0
+            CrossFade { target: icon; duration: button.iconFade }
+        }
         name: button.iconName
         color: button.color
         horizontalAlignment: Text.AlignHCenter

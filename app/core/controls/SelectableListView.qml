@@ -10,6 +10,8 @@ import Velanto
 // editable list's header has an edit button that reports `editClicked`.
 Column {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: title
     property string title
     property string titleIcon
     property list<string> keys

@@ -17,6 +17,11 @@ Rectangle {
                                      : kind === Toasts.Success ? "check_circle" : "info"
 
     objectName: "toast"
+    // An alert carrying its text: a screen reader hears it as it appears,
+    // wherever the keyboard is.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: title
+    Accessible.description: description
     implicitHeight: Math.max(56, content.implicitHeight + 24)
     radius: 12
     color: AppTheme.toastColor
@@ -72,6 +77,12 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 32
         height: 32
+        // Left out of the Tab chain: the toast goes away by itself within
+        // seconds and would take the keyboard focus with it.
+        focusPolicy: Qt.NoFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: "Fechar aviso"
+        Accessible.onPressAction: Toasts.dismiss(toast.toastId)
         contentItem: AppIcon { name: "close"; size: 18; color: AppTheme.onToastVariantColor; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         onClicked: Toasts.dismiss(toast.toastId)
     }

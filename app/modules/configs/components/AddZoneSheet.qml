@@ -7,6 +7,8 @@ import Velanto
 // of a bottom sheet: its properties are set when the sheet opens.
 Column {
     id: sheet
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Zonas"
     property DeviceConfigurationPageController controller
     property zoneGroupModel group
 

@@ -6,6 +6,8 @@ import Velanto
 // are set when the sheet opens.
 Column {
     id: sheet
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Configure o volume máximo para a Zona " + StringExt.numbersOnly(sheet.wrapper ? sheet.wrapper.id : "")
     property DeviceConfigurationPageController controller
     property var wrapper
 

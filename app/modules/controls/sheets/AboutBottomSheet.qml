@@ -8,6 +8,8 @@ import Velanto
 // What the product is, its version, and how to reach the maker.
 Item {
     id: sheet
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Sobre"
 
     // Empty until the package information has been read, on opening.
     property string appName

@@ -7,6 +7,8 @@ import Velanto
 // on "Sim".
 Item {
     id: sheet
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Restaurar configurações de fábrica"
 
     signal confirmed()
 

@@ -7,6 +7,8 @@ import Velanto
 // the sheet first, then acts over the screen it was opened on.
 Item {
     id: sheet
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Opções"
 
     // The screen under the sheet, and its controller (sharing reports there).
     property Item context

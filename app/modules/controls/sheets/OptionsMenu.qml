@@ -67,6 +67,8 @@ Drawer {
     // deferring it; the style's default content is replaced anyway.
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Menu"
 
         Image {
             source: "qrc:/qt/qml/Velanto/assets/logo_completo.png"

@@ -35,6 +35,8 @@ Popup {
     // deferring it; the style's default content is replaced anyway.
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 16
+        Accessible.role: Accessible.Dialog
+        Accessible.name: "Compartilhar projeto"
 
         QrCodeView {
             objectName: "qrCode"

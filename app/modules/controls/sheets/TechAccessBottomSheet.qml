@@ -8,6 +8,8 @@ import Velanto
 // `device` when the sheet was opened for one.
 Item {
     id: sheet
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Acesso técnico"
 
     property var device
     property bool forDevice: false
@@ -16,8 +18,14 @@ Item {
 
     function confirm() {
         const granted = forDevice ? controller.confirmDeviceAccess(device) : controller.confirmAccess()
-        if (granted)
+        if (granted) {
             BottomSheets.closeContaining(sheet, true)
+            return
+        }
+        // Straight back to the code, ready to be typed again; a screen reader
+        // says the field with its error.
+        codeField.selectAll()
+        codeField.forceActiveFocus()
     }
 
     implicitHeight: column.implicitHeight + 32
@@ -102,15 +110,32 @@ Item {
             }
         }
 
-        Label {
-            id: error
-            objectName: "errorMessage"
+        // Keeps its line when empty, so that the button does not move.
+        Item {
             Layout.fillWidth: true
-            // Keeps its line when empty, so that the button does not move.
-            text: sheet.controller.errorMessage.length > 0 ? sheet.controller.errorMessage : " "
-            color: AppTheme.colors.error
-            font.pixelSize: 12
-            Behavior on text { CrossFade { target: error; duration: 100 } }
+            implicitHeight: error.implicitHeight
+
+            // Appearing as an alert is what makes a screen reader say the
+            // message while the keyboard stays in the field (a text item
+            // keeps a role of its own, so the alert is this wrapper).
+            Item {
+                objectName: "errorMessage"
+                anchors.fill: parent
+                visible: error.text.length > 0
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: error.text
+                property alias text: error.text
+
+                Label {
+                    id: error
+                    width: parent.width
+                    text: sheet.controller.errorMessage
+                    color: AppTheme.colors.error
+                    font.pixelSize: 12
+                    Accessible.ignored: true
+                    Behavior on text { CrossFade { target: error; duration: 100 } }
+                }
+            }
         }
 
         AppButton {

@@ -5,6 +5,8 @@ import Velanto
 // Asks before every zone of the project is switched off.
 ColumnLayout {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Tem certeza que deseja desativar todas as Zonas do Projeto?"
     signal confirmed()
 
     width: parent ? parent.width : implicitWidth

@@ -7,6 +7,8 @@ import Velanto
 // again). Choosing an input reports it with `selected`.
 Column {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Canais"
 
     required property deviceModel device
     required property zoneModel zone
@@ -63,13 +65,18 @@ Column {
             anchors.rightMargin: 8
             iconName: root.controller.isEditMode ? "check" : "edit"
             accessibleName: root.controller.isEditMode ? "Salvar" : "Editar"
+            iconFade: 150
             onClicked: root.toggleEditMode()
         }
     }
 
+    // The body that comes in with the toggle fades in.
+    NumberAnimation { id: bodyIn; property: "opacity"; from: 0; to: 1; duration: 150 }
+
     Column {
         objectName: "channelFields"
         visible: root.controller.isEditMode
+        onVisibleChanged: if (visible) { bodyIn.target = this; bodyIn.restart() }
         width: root.width
         spacing: 12
         Repeater {
@@ -97,6 +104,7 @@ Column {
     SelectableListView {
         objectName: "channelList"
         visible: !root.controller.isEditMode
+        onVisibleChanged: if (visible) { bodyIn.target = this; bodyIn.restart() }
         width: root.width
         keys: Array.from(root.controller.device.channels, channel => channel.id)
         labels: Array.from(root.controller.device.channels, channel => channel.label)

@@ -7,6 +7,8 @@ import Velanto
 // zone in use check-marked; the edit button leads to the renaming page.
 Column {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Zonas"
 
     required property HomePageController controller
 

@@ -6,6 +6,8 @@ import Velanto
 // The sheet is closed with true when the user confirms.
 Column {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Novo projeto"
     property ScannerPageController controller
 
     readonly property bool valid: controller !== null && controller.isProjectNameValid

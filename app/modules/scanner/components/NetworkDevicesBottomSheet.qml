@@ -8,6 +8,8 @@ import Velanto
 // while this sheet is open; the sheet is closed with the chosen device.
 Column {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Dispositivos encontrados na rede"
     property ScannerPageController controller
 
     readonly property bool projectFull: controller !== null && !controller.hasAvailableSlots

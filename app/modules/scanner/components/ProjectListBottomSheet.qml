@@ -8,6 +8,8 @@ import Velanto
 // closed with { newProject: true } or with { project: <the chosen project> }.
 Column {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Projetos"
     property ScannerPageController controller
 
     width: parent ? parent.width : implicitWidth

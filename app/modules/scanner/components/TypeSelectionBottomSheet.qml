@@ -8,6 +8,8 @@ import Velanto
 // free. The sheet is closed with true when the user confirms.
 Column {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Modo"
     property ScannerPageController controller
 
     function available(slot: int): bool {

@@ -6,6 +6,8 @@ import Velanto
 // the value the sheet's promise gives.
 Column {
     id: root
+    // The sheet's name for a screen reader (the sheet is a dialog).
+    readonly property string sheetTitle: "Tem certeza que deseja remover \"" + root.name + "\"?"
     property string name
 
     width: parent ? parent.width : implicitWidth
