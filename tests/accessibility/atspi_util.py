@@ -123,6 +123,10 @@ def display_problem(display, timeout=5.0):
     return None if reply[0] == 1 else f"the server refused the connection (status {reply[0]})"
 
 
+# The virtual screen; larger for looking at wide windows or a scale factor of 2.
+SCREEN = os.environ.get("VELANTO_TEST_SCREEN", "1280x1024x24")
+
+
 class Display:
     """Xvfb on a free display number, its output kept in `logs`."""
 
@@ -135,7 +139,7 @@ class Display:
         # while velanto opens its own.
         with open(self.log, "w") as output:
             self.process = processes.add(subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                ["Xvfb", "-displayfd", str(write_display), "-screen", "0", SCREEN, "-nolisten", "tcp",
                  "-noreset"], pass_fds=[write_display], stdout=output, stderr=output))
         os.close(write_display)
         # The server writes the number and the line end separately; the pipe stays

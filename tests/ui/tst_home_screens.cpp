@@ -267,6 +267,29 @@ private slots:
         QCOMPARE(tabCycle(start, 400), first);
     }
 
+    // Side by side, the row whose controls are shown is marked (for the eye
+    // and as selected for a screen reader); the narrow list marks nothing.
+    void currentZoneIsMarkedSideBySide()
+    {
+        restart({});
+        QVERIFY(show());
+        view->resize(1280, 730);
+        QTRY_COMPARE(page->width(), 1280.0);
+        click(item(QStringLiteral("zoneOpener"), row(2)));
+        const auto marked = [this] {
+            QList<int> rows;
+            for (int i = 0; i < 15; ++i)
+                if (row(i)->property("current").toBool())
+                    rows << i;
+            return rows;
+        };
+        QTRY_COMPARE(marked(), QList<int>{2});
+        QAccessibleInterface *opener = QAccessible::queryAccessibleInterface(item(QStringLiteral("zoneOpener"), row(2)));
+        QVERIFY(opener && opener->state().selected);
+        view->resize(650, 730);
+        QTRY_COMPARE(marked(), QList<int>{});
+    }
+
     void volumeAbove100IsShownAs100()
     {
         restart([](QList<ZoneModel> zones) { return withZone(zones, kZ1, {.volume = 120}); }, true);

@@ -32,6 +32,7 @@ class AppTheme : public QObject {
     Q_PROPERTY(QColor iconButtonPressedColor READ iconButtonPressedColor CONSTANT)
     Q_PROPERTY(QColor appBarButtonPressedColor READ appBarButtonPressedColor CONSTANT)
     Q_PROPERTY(QColor zoneRowPressedColor READ zoneRowPressedColor CONSTANT)
+    Q_PROPERTY(QColor currentZoneRowColor READ currentZoneRowColor CONSTANT)
     Q_PROPERTY(QColor outlinedButtonHoverColor READ outlinedButtonHoverColor CONSTANT)
     Q_PROPERTY(QColor outlinedButtonPressedColor READ outlinedButtonPressedColor CONSTANT)
     Q_PROPERTY(QColor cardButtonHoverColor READ cardButtonHoverColor CONSTANT)
@@ -72,6 +73,7 @@ public:
     QColor iconButtonPressedColor() const { return QColor::fromRgbF(1, 1, 1, 0.12f); }
     QColor appBarButtonPressedColor() const { return QColor::fromRgbF(1, 1, 1, 0.12f); }
     QColor zoneRowPressedColor() const { return QColor::fromRgbF(1, 1, 1, 0.06f); }
+    QColor currentZoneRowColor() const { return QColor::fromRgbF(1, 1, 1, 0.04f); }
     QColor outlinedButtonHoverColor() const { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.12f); }
     QColor outlinedButtonPressedColor() const { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.25f); }
     QColor cardButtonHoverColor() const { return QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.12f); }

@@ -11,6 +11,8 @@ Item {
 
     required property HomePageController controller
     required property zoneModel zone
+    // The zone whose controls are shown beside the list.
+    property bool current: false
     signal openRequested(zoneModel zone)
     signal inputRequested(zoneModel zone)
 
@@ -27,12 +29,22 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: "Abrir " + row.zone.name
+        Accessible.selected: row.current
         Accessible.onPressAction: opener.clicked()
         onClicked: row.openRequested(row.zone)
         background: Rectangle {
-            color: opener.pressed ? AppTheme.zoneRowPressedColor : "transparent"
+            color: opener.pressed ? AppTheme.zoneRowPressedColor
+                 : row.current ? AppTheme.currentZoneRowColor : "transparent"
             border.width: opener.visualFocus ? 1 : 0
             border.color: AppTheme.colors.primary
+            // A bar on the leading edge marks the zone shown beside the list.
+            Rectangle {
+                objectName: "currentMark"
+                visible: row.current
+                width: 4
+                height: parent.height
+                color: AppTheme.colors.primary
+            }
         }
     }
 

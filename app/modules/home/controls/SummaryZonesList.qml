@@ -8,6 +8,8 @@ Item {
     id: root
 
     required property HomePageController controller
+    // Marks the controller's current zone (its controls are shown beside the list).
+    property bool markCurrent: false
     signal openRequested(zoneModel zone)
     signal inputRequested(zoneModel zone)
 
@@ -42,6 +44,8 @@ Item {
             width: list.width
             zone: zoneRow.record
             controller: root.controller
+            current: root.markCurrent && zoneRow.record.id === root.controller.currentZone.id
+                     && zoneRow.record.deviceSerial === root.controller.currentZone.deviceSerial
             onOpenRequested: zone => root.openRequested(zone)
             onInputRequested: zone => root.inputRequested(zone)
         }

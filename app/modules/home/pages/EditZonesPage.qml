@@ -60,6 +60,10 @@ Page {
             anchors.margins: 16
             spacing: 8
             clip: true
+            ScrollBar.vertical: ScrollBar {}
+            // Arrows, Page Up/Down, Home and End scroll where no field takes them.
+            Keys.onPressed: event => keyboardScroll.handle(event)
+            readonly property KeyboardScroll keyboardScroll: KeyboardScroll { flickable: devices }
             // Every card is built (a project has at most three devices): the
             // keyboard's Tab order runs through rows that exist, in order.
             cacheBuffer: 100000

@@ -322,6 +322,7 @@ Page {
                         width: parent.width
                         height: Math.max(implicitHeight, compactView.height - searchBox.height)
                         controller: page.controller
+                        markCurrent: page.wide
                         onOpenRequested: zone => page.openZone(zone)
                         onInputRequested: zone => {
                             page.controller.setCurrentZone(zone)
