@@ -56,11 +56,21 @@ Page {
         ListView {
             id: devices
             objectName: "deviceList"
-            anchors.fill: parent
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
             anchors.margins: 16
+            // A readable width, centred, in a wide window.
+            width: Math.min(parent.width - 32, 600)
             spacing: 8
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            // At the window's edge, not over the cards.
+            ScrollBar.vertical: ScrollBar {
+                parent: devices.parent
+                anchors.top: devices.top
+                anchors.bottom: devices.bottom
+                anchors.right: parent.right
+            }
             // Arrows, Page Up/Down, Home and End scroll where no field takes them.
             Keys.onPressed: event => keyboardScroll.handle(event)
             readonly property KeyboardScroll keyboardScroll: KeyboardScroll { flickable: devices }

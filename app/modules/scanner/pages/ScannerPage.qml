@@ -137,12 +137,22 @@ Page {
         ListView {
             id: projects
             objectName: "projectCards"
-            anchors.fill: parent
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.horizontalCenter: parent.horizontalCenter
             anchors.margins: 12
+            // A readable width, centred, in a wide window.
+            width: Math.min(parent.width - 24, 600)
             visible: count > 0
             clip: true
             spacing: 12
-            ScrollBar.vertical: ScrollBar {}
+            // At the window's edge, not over the cards.
+            ScrollBar.vertical: ScrollBar {
+                parent: projects.parent
+                anchors.top: projects.top
+                anchors.bottom: projects.bottom
+                anchors.right: parent.right
+            }
             Keys.onPressed: event => keyboardScroll.handle(event)
             readonly property KeyboardScroll keyboardScroll: KeyboardScroll { flickable: projects }
             // Room for the add button below the last card.
