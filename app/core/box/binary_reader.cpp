@@ -7,10 +7,7 @@
 #include "core/box/value_tags.h"
 #include "core/utils/app_exception.h"
 
-#include <QtEndian>
-
 #include <cmath>
-#include <cstring>
 
 namespace velanto {
 
@@ -43,39 +40,9 @@ BinaryReader::BinaryReader(QByteArrayView data, const TypeRegistry *registry, Re
 {
 }
 
-void BinaryReader::require(qint64 count) const
+void BinaryReader::failShort()
 {
-    if (count < 0 || count > remaining())
-        throw AppException(QStringLiteral("Not enough bytes available."));
-}
-
-quint8 BinaryReader::readByte()
-{
-    require(1);
-    return static_cast<quint8>(m_data[m_pos++]);
-}
-
-bool BinaryReader::readBool()
-{
-    return readByte() != 0;
-}
-
-quint32 BinaryReader::readUint32()
-{
-    require(4);
-    const quint32 value = qFromLittleEndian<quint32>(m_data.data() + m_pos);
-    m_pos += 4;
-    return value;
-}
-
-double BinaryReader::readDouble()
-{
-    require(8);
-    const quint64 bits = qFromLittleEndian<quint64>(m_data.data() + m_pos);
-    m_pos += 8;
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    throw AppException(QStringLiteral("Not enough bytes available."));
 }
 
 qint64 BinaryReader::readInteger()
@@ -108,12 +75,6 @@ QByteArray BinaryReader::readBytes(qsizetype count)
     QByteArray bytes(m_data.data() + m_pos, count);
     m_pos += count;
     return bytes;
-}
-
-void BinaryReader::skip(qsizetype count)
-{
-    require(count);
-    m_pos += count;
 }
 
 BoxKey BinaryReader::readKey()

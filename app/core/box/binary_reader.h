@@ -5,6 +5,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace velanto {
 
@@ -52,15 +55,39 @@ public:
     qsizetype remaining() const { return m_data.size() - m_pos; }
     qsizetype position() const { return m_pos; }
 
-    quint8 readByte();
-    bool readBool();
-    quint32 readUint32();
-    double readDouble();
+    // The primitives are defined here: a file is read a byte at a time, and a
+    // call into the library for each byte costs more than the byte.
+    quint8 readByte()
+    {
+        require(1);
+        return static_cast<quint8>(m_data[m_pos++]);
+    }
+    bool readBool() { return readByte() != 0; }
+    quint32 readUint32()
+    {
+        require(4);
+        const quint32 value = qFromLittleEndian<quint32>(m_data.data() + m_pos);
+        m_pos += 4;
+        return value;
+    }
+    double readDouble()
+    {
+        require(8);
+        const quint64 bits = qFromLittleEndian<quint64>(m_data.data() + m_pos);
+        m_pos += 8;
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     qint64 readInteger();
     QString readString(qsizetype byteCount);
     QString readString();
     QByteArray readBytes(qsizetype count);
-    void skip(qsizetype count);
+    void skip(qint64 count)
+    {
+        require(count);
+        m_pos += count;
+    }
 
     BoxKey readKey();
     // One typed value: its tag byte, then its encoding.
@@ -73,7 +100,12 @@ public:
     void charge(qint64 bytes) { m_allowance->take(bytes); }
 
 private:
-    void require(qint64 count) const;
+    void require(qint64 count) const
+    {
+        if (count < 0 || count > remaining()) [[unlikely]]
+            failShort();
+    }
+    [[noreturn]] static void failShort();
     QVariant readRecord(quint8 tag);
     const TypeAdapter *adapterForTag(quint8 tag) const;
 

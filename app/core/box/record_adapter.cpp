@@ -8,12 +8,54 @@
 
 namespace velanto {
 
-QVariant RecordFields::required(quint8 number, QMetaType type) const
+RecordFields::RecordFields(const RecordAdapter &layout) : m_layout(layout), m_values(layout.fields().size())
 {
-    const QVariant value = m_values.value(number);
-    if (value.metaType() != type)
+}
+
+const QVariant *RecordFields::find(quint8 number) const
+{
+    if (!m_present.test(number))
+        return nullptr;
+    const int index = m_layout.fieldIndex(number);
+    if (index >= 0)
+        return &m_values[index];
+    for (auto it = m_undeclared.crbegin(); it != m_undeclared.crend(); ++it) {
+        if (it->first == number)
+            return &it->second;
+    }
+    return nullptr;
+}
+
+QVariant &RecordFields::slot(quint8 number)
+{
+    const int index = m_layout.fieldIndex(number);
+    if (index >= 0) {
+        m_present.set(number);
+        return m_values[index];
+    }
+    if (m_present.test(number)) {
+        for (auto &entry : m_undeclared) {
+            if (entry.first == number)
+                return entry.second;
+        }
+    }
+    m_present.set(number);
+    m_undeclared.append({number, QVariant()});
+    return m_undeclared.last().second;
+}
+
+const QVariant &RecordFields::required(quint8 number, QMetaType type) const
+{
+    const QVariant *value = find(number);
+    if (!value || value->metaType() != type)
         fail(number, type);
-    return value;
+    return *value;
+}
+
+const QVariantList &RecordFields::listOf(quint8 number) const
+{
+    const QVariant &list = required(number, QMetaType::fromType<QVariantList>());
+    return *static_cast<const QVariantList *>(list.constData());
 }
 
 void RecordFields::fail(quint8 number, QMetaType expected) const
@@ -59,15 +101,17 @@ bool RecordFields::boolean(quint8 number) const
 RecordAdapter::RecordAdapter(int typeId, const QString &typeName, QMetaType kind, QList<FieldLayout> fields)
     : m_typeId(typeId), m_typeName(typeName), m_kind(kind), m_fields(std::move(fields))
 {
+    m_fieldIndex.fill(-1);
+    // A number listed twice answers with its first field, as a search from
+    // the front would.
+    for (qsizetype i = m_fields.size() - 1; i >= 0; --i)
+        m_fieldIndex[m_fields[i].number] = static_cast<qint16>(i);
 }
 
 const FieldLayout *RecordAdapter::fieldByNumber(quint8 number) const
 {
-    for (const FieldLayout &fieldLayout : m_fields) {
-        if (fieldLayout.number == number)
-            return &fieldLayout;
-    }
-    return nullptr;
+    const int index = m_fieldIndex[number];
+    return index >= 0 ? &m_fields[index] : nullptr;
 }
 
 QVariant RecordAdapter::read(BinaryReader &reader) const
@@ -80,7 +124,7 @@ QVariant RecordAdapter::read(BinaryReader &reader) const
         // does not know are walked over unbuilt: nothing would ever ask for
         // them, and building them would let a file fill memory beside the
         // record.
-        if (fieldByNumber(number))
+        if (m_fieldIndex[number] >= 0)
             fields.set(number, reader.readValue());
         else
             reader.skipValue();

@@ -3,8 +3,11 @@
 #include "core/box/type_adapter.h"
 
 #include <QCache>
-#include <QHash>
 #include <QList>
+#include <QVarLengthArray>
+
+#include <array>
+#include <bitset>
 
 namespace velanto {
 
@@ -39,12 +42,17 @@ class RecordAdapter;
 // give their default for a missing or absent field.
 class RecordFields {
 public:
-    explicit RecordFields(const RecordAdapter &layout) : m_layout(layout) {}
+    explicit RecordFields(const RecordAdapter &layout);
 
-    void set(quint8 number, const QVariant &value) { m_values.insert(number, value); }
-    bool contains(quint8 number) const { return m_values.contains(number); }
+    void set(quint8 number, const QVariant &value) { slot(number) = value; }
+    void set(quint8 number, QVariant &&value) { slot(number) = std::move(value); }
+    bool contains(quint8 number) const { return m_present.test(number); }
     // Missing and absent both give an invalid QVariant.
-    QVariant value(quint8 number) const { return m_values.value(number); }
+    QVariant value(quint8 number) const
+    {
+        const QVariant *found = find(number);
+        return found ? *found : QVariant();
+    }
 
     QString text(quint8 number) const;
     QString textOr(quint8 number, const QString &fallback) const;
@@ -64,7 +72,7 @@ public:
     template<typename T>
     QList<T> records(quint8 number) const
     {
-        const QVariantList list = required(number, QMetaType::fromType<QVariantList>()).toList();
+        const QVariantList &list = listOf(number);
         QList<T> result;
         result.reserve(list.size());
         for (const QVariant &element : list) {
@@ -76,11 +84,19 @@ public:
     }
 
 private:
-    QVariant required(quint8 number, QMetaType type) const;
+    const QVariant &required(quint8 number, QMetaType type) const;
+    const QVariantList &listOf(quint8 number) const;
     [[noreturn]] void fail(quint8 number, QMetaType expected) const;
+    const QVariant *find(quint8 number) const;
+    QVariant &slot(quint8 number);
 
     const RecordAdapter &m_layout;
-    QHash<quint8, QVariant> m_values;
+    // A record is read once per element of every list it sits in: its fields
+    // sit by their place in the layout, without a table of their own.
+    QVarLengthArray<QVariant, 16> m_values;
+    std::bitset<256> m_present;
+    // Numbers the layout does not declare, in the order they were set.
+    QList<std::pair<quint8, QVariant>> m_undeclared;
 };
 
 // A record layout: the body is the field count, then for each field its number
@@ -95,6 +111,8 @@ public:
     QString typeName() const final { return m_typeName; }
     const QList<FieldLayout> &fields() const { return m_fields; }
     const FieldLayout *fieldByNumber(quint8 number) const;
+    // The field's place in fields(), or -1 when the layout has no such number.
+    int fieldIndex(quint8 number) const { return m_fieldIndex[number]; }
 
     QVariant read(BinaryReader &reader) const final;
     void skip(BinaryReader &reader) const final;
@@ -125,6 +143,7 @@ private:
     QString m_typeName;
     QMetaType m_kind;
     QList<FieldLayout> m_fields;
+    std::array<qint16, 256> m_fieldIndex;
 };
 
 // Typed base for the application's records: a layout implements `values` and `make`.

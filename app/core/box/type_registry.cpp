@@ -1,6 +1,5 @@
 #include "core/box/type_registry.h"
 
-#include "core/box/value_tags.h"
 #include "core/utils/app_exception.h"
 
 namespace velanto {
@@ -12,16 +11,13 @@ void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapter> adapter)
         throw AppException(QStringLiteral("TypeId %1 not allowed.").arg(typeId));
     if (adapterForTypeId(typeId))
         throw AppException(QStringLiteral("There is already a TypeAdapter for typeId %1.").arg(typeId));
+    m_byTypeId[typeId] = adapter.get();
     m_adapters.append(std::move(adapter));
 }
 
 const TypeAdapter *TypeRegistry::adapterForTypeId(int typeId) const
 {
-    for (const auto &adapter : m_adapters) {
-        if (adapter->typeId() == typeId)
-            return adapter.get();
-    }
-    return nullptr;
+    return typeId >= 0 && typeId <= ValueTag::MaxTypeId ? m_byTypeId[typeId] : nullptr;
 }
 
 const TypeAdapter *TypeRegistry::adapterForType(QMetaType type) const

@@ -2,8 +2,11 @@
 
 #include "core/box/type_adapter.h"
 
+#include "core/box/value_tags.h"
+
 #include <QList>
 
+#include <array>
 #include <memory>
 
 namespace velanto {
@@ -22,6 +25,8 @@ public:
 
 private:
     QList<std::shared_ptr<const TypeAdapter>> m_adapters;
+    // Every record read looks its layout up by number.
+    std::array<const TypeAdapter *, ValueTag::MaxTypeId + 1> m_byTypeId{};
 };
 
 } // namespace velanto
