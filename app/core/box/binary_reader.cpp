@@ -7,8 +7,6 @@
 #include "core/box/value_tags.h"
 #include "core/utils/app_exception.h"
 
-#include <cmath>
-
 namespace velanto {
 
 namespace {
@@ -27,11 +25,9 @@ qint64 textCost(qint64 byteCount)
 }
 } // namespace
 
-void ReadAllowance::take(qint64 bytes)
+void ReadAllowance::failTooLarge()
 {
-    if (bytes < 0 || bytes > m_left)
-        throw AppException(QStringLiteral("Values would take more memory than the file size allows."));
-    m_left -= bytes;
+    throw AppException(QStringLiteral("Values would take more memory than the file size allows."));
 }
 
 BinaryReader::BinaryReader(QByteArrayView data, const TypeRegistry *registry, ReadAllowance *allowance)
@@ -45,15 +41,10 @@ void BinaryReader::failShort()
     throw AppException(QStringLiteral("Not enough bytes available."));
 }
 
-qint64 BinaryReader::readInteger()
+void BinaryReader::failIntegerRange()
 {
-    const double value = readDouble();
-    // Converting a non-finite or out-of-range double is undefined behaviour.
-    if (!std::isfinite(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0)
-        throw AppException(QStringLiteral("Integer value out of range."));
-    return static_cast<qint64>(value);
+    throw AppException(QStringLiteral("Integer value out of range."));
 }
-
 QString BinaryReader::readString(qsizetype byteCount)
 {
     require(byteCount);

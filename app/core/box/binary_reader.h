@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace velanto {
@@ -32,10 +33,17 @@ public:
     explicit ReadAllowance(qint64 inputBytes) : m_left(kBytesPerInputByte * inputBytes + kSlack) {}
 
     // Fails, before the memory is allocated, when `bytes` is more than is left.
-    void take(qint64 bytes);
+    void take(qint64 bytes)
+    {
+        if (bytes < 0 || bytes > m_left) [[unlikely]]
+            failTooLarge();
+        m_left -= bytes;
+    }
     qint64 left() const { return m_left; }
 
 private:
+    [[noreturn]] static void failTooLarge();
+
     qint64 m_left;
 };
 
@@ -79,7 +87,14 @@ public:
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-    qint64 readInteger();
+    qint64 readInteger()
+    {
+        const double value = readDouble();
+        // Converting a non-finite or out-of-range double is undefined behaviour.
+        if (!std::isfinite(value) || value < -9223372036854775808.0 || value >= 9223372036854775808.0) [[unlikely]]
+            failIntegerRange();
+        return static_cast<qint64>(value);
+    }
     QString readString(qsizetype byteCount);
     QString readString();
     QByteArray readBytes(qsizetype count);
@@ -106,6 +121,7 @@ private:
             failShort();
     }
     [[noreturn]] static void failShort();
+    [[noreturn]] static void failIntegerRange();
     QVariant readRecord(quint8 tag);
     const TypeAdapter *adapterForTag(quint8 tag) const;
 
