@@ -185,6 +185,56 @@ private slots:
         QVERIFY(zone.bands.isEmpty());
     }
 
+    // The application's layouts number their fields 0, 1, 2…; a field's number
+    // and its place in the layout must still not be confused.
+    void sparseFieldNumbers()
+    {
+        struct Sparse {
+            QString name;
+            qint64 count = 0;
+            bool flag = false;
+        };
+        class SparseLayout : public RecordLayout<Sparse> {
+        public:
+            SparseLayout()
+                : RecordLayout(40, QStringLiteral("Sparse"),
+                               {field<qint64>(9, QStringLiteral("count")), field<QString>(2, QStringLiteral("name")),
+                                field<bool>(200, QStringLiteral("flag"))})
+            {
+            }
+
+        protected:
+            QVariantList values(const Sparse &s) const override { return {s.count, s.name, s.flag}; }
+            Sparse make(const RecordFields &f) const override
+            {
+                return {f.text(2), f.integerOr(9, -1), f.boolean(200)};
+            }
+        };
+        TypeRegistry registry;
+        registry.registerAdapter(std::make_shared<SparseLayout>());
+        // Field 0 is unknown, 2 comes twice (the later wins), 9 is absent.
+        const QByteArray body = QByteArray::fromHex("48 05"
+                                                    "c8 03 01"
+                                                    "00 04 01000000 7a"
+                                                    "02 04 01000000 41"
+                                                    "09 00"
+                                                    "02 04 02000000 4243");
+        BinaryReader reader(body, &registry);
+        const Sparse read = reader.readValue().value<Sparse>();
+        QCOMPARE(read.name, QStringLiteral("BC"));
+        QCOMPARE(read.count, qint64(-1));
+        QVERIFY(read.flag);
+
+        BinaryWriter writer(&registry);
+        writer.writeValue(QVariant::fromValue(Sparse{QStringLiteral("n"), 5, true}));
+        QCOMPARE(writer.buffer(), QByteArray::fromHex("48 03 09 01 0000000000001440 02 04 01000000 6e c8 03 01"));
+        BinaryReader back(writer.buffer(), &registry);
+        const Sparse again = back.readValue().value<Sparse>();
+        QCOMPARE(again.name, QStringLiteral("n"));
+        QCOMPARE(again.count, qint64(5));
+        QVERIFY(again.flag);
+    }
+
     void readFailures_data()
     {
         QTest::addColumn<QByteArray>("bytes");
