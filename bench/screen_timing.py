@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The screen's timing figures of bench/report, on the real program: velanto
 on xcb under its own Xvfb, three simulated eight-zone devices (devicesim
---timestamps, on 127.0.0.2-4) in a three-device project. Prints one JSON
+--timestamps, on 127.0.0.2-4 or from --first-address on) in a three-device project. Prints one JSON
 object with the samples; bench/report prints the figures.
 
 Every time here is CLOCK_MONOTONIC: Python's time.monotonic(), the
@@ -45,8 +45,8 @@ from atspi_util import (Processes, StartFailure, checked, do_action, find, set_v
                         tail, value, wait_for, wait_for_velanto)
 import make_project  # noqa: E402
 
-DEVICES = [("127.0.0.2", "master", "Master 1"), ("127.0.0.3", "slave", "Slave 1"),
-           ("127.0.0.4", "slave", "Slave 2")]
+# Set from --first-address: three consecutive loopback addresses.
+DEVICES = []
 ZONES = 8
 # velanto's log lines carry CLOCK_MONOTONIC (seconds, milliseconds after the point).
 PATTERN = "%{time boot} %{category}: %{message}"
@@ -372,7 +372,14 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--changes", type=int, default=10, help="changes of each kind")
     parser.add_argument("--sync-runs", type=int, default=3, help="home page openings for the frames during sync")
+    parser.add_argument("--first-address", default="127.0.0.2",
+                        help="the first of the three devices' loopback addresses")
     args = parser.parse_args()
+    base, last = args.first_address.rsplit(".", 1)
+    if not base.startswith("127.") or not 0 < int(last) < 253:
+        parser.error("--first-address takes a loopback address below 127.x.y.253")
+    roles = [("master", "Master 1"), ("slave", "Slave 1"), ("slave", "Slave 2")]
+    DEVICES.extend((f"{base}.{int(last) + i}", mode, name) for i, (mode, name) in enumerate(roles))
     build = os.path.abspath(args.build)
     work = tempfile.mkdtemp(prefix="velanto-screen-")
     processes = Processes()
