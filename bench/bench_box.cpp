@@ -1,6 +1,7 @@
 // Box store against its floors: opening a worst-case application box against
 // reading the file and computing its CRC-32; a put of the "projects" value
 // against appending the same frame bytes; and one compaction of that box.
+// `bench_box --write-worst-case-box PATH` writes that box to PATH instead.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,7 +28,8 @@ using namespace velanto;
 namespace {
 
 // Three projects of three eight-zone devices, with mono pairs, groups and links.
-QVariantList realisticProjects()
+// `addresses` places the devices (a pattern with the device's number).
+QVariantList realisticProjects(const QString &addresses = QStringLiteral("192.168.0.%1"))
 {
     QList<ProjectModel> projects;
     for (int p = 0; p < 3; ++p) {
@@ -34,7 +38,7 @@ QVariantList realisticProjects()
         for (int d = 0; d < 3; ++d) {
             const QString mac = QStringLiteral("a1b2%1%2").arg(p).arg(d);
             DeviceModel device = DeviceModel::builder(
-                {.ip = QStringLiteral("192.168.0.%1").arg(10 + d), .macAddress = mac,
+                {.ip = addresses.arg(10 + d), .macAddress = mac,
                  .name = d == 0 ? "Master 1" : QStringLiteral("Slave %1").arg(d), .projectId = projectId,
                  .projectName = "Casa de praia", .zoneCount = 8,
                  .serialNumber = QStringLiteral("ORV-1270000000%1%2").arg(p).arg(d),
@@ -57,9 +61,9 @@ QVariantList realisticProjects()
 struct Fixture {
     QTemporaryDir dir;
     BoxStore store;
-    QVariantList projects = realisticProjects();
+    QVariantList projects;
 
-    Fixture()
+    explicit Fixture(QVariantList values = realisticProjects()) : projects(std::move(values))
     {
         registerStoredLayouts(store);
         store.setHomeDirectory(dir.path());
@@ -238,9 +242,26 @@ BENCHMARK(BM_EncodeProjectsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecodeProjectsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompactWorstCaseBox)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The worst-case box as the program's own store, for measuring its start-up
+// with it (bench/report). Its devices sit on loopback addresses where nothing
+// listens, so that the program's connection attempts stay on this machine.
+int writeWorstCaseBox(const QString &path)
+{
+    Fixture f(realisticProjects(QStringLiteral("127.0.9.%1")));
+    f.fillToJustBeforeCompaction("orvana_db");
+    QFile::remove(path);
+    if (!QFile::copy(f.store.boxFilePath("orvana_db"), path)) {
+        std::fprintf(stderr, "bench_box: cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--write-worst-case-box") == 0)
+        return writeWorstCaseBox(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 using namespace velanto::devicesim;
@@ -19,7 +20,7 @@ QString usage()
     return QStringLiteral(
                "Usage: devicesim --device ADDRESS,MODEL[,master|slave][,mac=HEX6][,serial=TEXT][,fw=NUMBER] …\n"
                "                 [--announce-to HOST:PORT] [--announce-every SECONDS] [--port PORT]\n"
-               "                 [--fault \"CONTROL COMMAND\"] …\n"
+               "                 [--fault \"CONTROL COMMAND\"] … [--timestamps]\n"
                "\n"
                "Simulates Orvana devices. Each device serves the command protocol on its own\n"
                "loopback address (TCP port 4998 unless --port is given) and sends UDP\n"
@@ -36,6 +37,11 @@ QString usage()
                "  --port PORT             command port of every device (default 4998)\n"
                "  --fault COMMAND         run a control command (below) once the devices are up\n"
                "                          (repeatable)\n"
+               "  --timestamps            print \"received SECONDS ADDRESS LINE\" for every request line a\n"
+               "                          device reads, and \"ran BEGAN ENDED COMMAND\" after each control\n"
+               "                          command (its writes to connections leave between the two);\n"
+               "                          times are CLOCK_MONOTONIC seconds, for latency measurements\n"
+               "                          against another process's clock\n"
                "  --help                  this text\n"
                "\n"
                "At start one line per device is printed: device ADDRESS MODEL MAC SERIAL.\n"
@@ -64,6 +70,15 @@ QString usage()
         + DeviceSimulator::controlHelp() + QLatin1Char('\n');
 }
 
+// CLOCK_MONOTONIC, the clock other processes on the machine can read too
+// (Python's time.monotonic() on Linux), in seconds with microseconds.
+QString monotonicStamp()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return QString::number(double(now.tv_sec) + double(now.tv_nsec) * 1e-9, 'f', 6);
+}
+
 int fail(const QString &message)
 {
     QTextStream(stderr) << "devicesim: " << message << "\n";
@@ -83,6 +98,7 @@ int main(int argc, char *argv[])
     quint16 announcePort = kDefaultAnnouncePort;
     int announceMs = kDefaultAnnounceIntervalMs;
     quint16 commandPort = kDefaultCommandPort;
+    bool timestamps = false;
 
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -121,6 +137,8 @@ int main(int argc, char *argv[])
             if (!value(&text))
                 return fail(QStringLiteral("--fault needs a control command"));
             faults << text;
+        } else if (arg == QLatin1String("--timestamps")) {
+            timestamps = true;
         } else {
             return fail(QStringLiteral("unknown argument \"%1\" (see --help)").arg(arg));
         }
@@ -139,12 +157,24 @@ int main(int argc, char *argv[])
         if (!device)
             return fail(error);
         out << describeDevice(*device) << Qt::endl;
+        if (timestamps) {
+            const QString address = profile.address.toString();
+            QObject::connect(device, &SimulatedDevice::requestReceived, &app, [&out, address](const QString &line) {
+                // Stamped before the line is handled, so the reply's work is not in it.
+                out << "received " << monotonicStamp() << ' ' << address << ' ' << line << Qt::endl;
+            });
+        }
     }
 
     auto run = [&](const QString &command) {
+        // Around the command: whatever it writes to a connection leaves between the two.
+        const QString began = timestamps ? monotonicStamp() : QString();
         const auto result = simulator.runControl(command);
+        const QString ended = timestamps ? monotonicStamp() : QString();
         if (!result.output.isEmpty())
             out << result.output << Qt::endl;
+        if (timestamps)
+            out << "ran " << began << ' ' << ended << ' ' << command << Qt::endl;
         if (result.quit)
             app.quit();
         return result.ok;
