@@ -289,8 +289,9 @@ def use_home_page(app, keyboard, run, devices):
     keyboard.key("Return")
     shown(app, BUTTON, "Jazz")
     wait_for("the Jazz bands at the device", lambda: devices.state(MASTER)["zones"]["Z1"]["eq"] == JAZZ)
-    # Escape goes back to the compact view, once the sheet has gone.
-    gone(app, ITEM, "Jazz")
+    # Escape goes back to the compact view, once the sheet has gone (its
+    # dialog lasts until it has slid away; an Escape before that is the sheet's).
+    gone(app, pyatspi.ROLE_DIALOG, "Equalizadores")
     keyboard.key("Escape")
     gone(app, BUTTON, f"Master 1 - {ZONE1_NAME}")
 

@@ -337,25 +337,41 @@ Page {
                 objectName: "expandedView"
                 contentHeight: expandedColumn.implicitHeight + 80
                 onRefreshRequested: page.refresh()
+                // The zone's full controls are built the first time they are
+                // shown (most visits stay on the list) and kept from then on.
+                // Not a Loader: that is a focus scope, which Tab does not enter.
+                onVisibleChanged: if (visible) expandedColumn.build()
 
-                ColumnLayout {
+                Item {
                     id: expandedColumn
                     // A readable width beside the list in a wide window.
                     width: Math.min(expandedView.width - 32, 800)
                     x: (expandedView.width - width) / 2
                     y: 12
-                    spacing: 12
-
-                    DeviceInfoHeader {
-                        controller: page.controller
-                        Layout.fillWidth: true
-                        onZonePickerRequested: page.openZoneSheet()
-                        onInputRequested: page.openInputSheet(page.controller.currentZone)
+                    implicitHeight: content ? content.implicitHeight : 0
+                    property Item content: null
+                    function build() {
+                        if (!content)
+                            content = zoneViewComponent.createObject(expandedColumn, { width: Qt.binding(() => expandedColumn.width) })
                     }
-                    ZoneControls {
-                        controller: page.controller
-                        Layout.fillWidth: true
-                        onEqualizerPickerRequested: page.openEqualizerSheet()
+                    Component.onCompleted: if (expandedView.visible) build()
+                }
+                Component {
+                    id: zoneViewComponent
+                    ColumnLayout {
+                        spacing: 12
+
+                        DeviceInfoHeader {
+                            controller: page.controller
+                            Layout.fillWidth: true
+                            onZonePickerRequested: page.openZoneSheet()
+                            onInputRequested: page.openInputSheet(page.controller.currentZone)
+                        }
+                        ZoneControls {
+                            controller: page.controller
+                            Layout.fillWidth: true
+                            onEqualizerPickerRequested: page.openEqualizerSheet()
+                        }
                     }
                 }
             }
