@@ -41,8 +41,8 @@ sys.path.insert(0, os.path.join(ROOT, "scripts", "demo"))
 
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
-from atspi_util import (Processes, StartFailure, checked, do_action, find, set_value, start_display,  # noqa: E402
-                        tail, value, wait_for, wait_for_velanto)
+from atspi_util import (Processes, StartFailure, application_of, checked, do_action, find,  # noqa: E402
+                        set_value, start_display, tail, value, wait_for, wait_for_velanto)
 import make_project  # noqa: E402
 
 # Set from --first-address: three consecutive loopback addresses.
@@ -192,15 +192,7 @@ class Velanto:
         return log_entries(self.log)
 
     def application(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            try:
-                if app is not None and app.name.lower() == "velanto" and app.get_process_id() == self.process.pid:
-                    return app
-            except Exception:
-                continue
-        return None
+        return application_of(self.process.pid)
 
 
 def synced(entries, macs, since=0.0):

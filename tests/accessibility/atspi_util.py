@@ -251,6 +251,20 @@ def application(name):
     return None
 
 
+def application_of(pid):
+    """velanto's application on the accessibility bus for the process `pid`
+    (several may run on one bus), or None while it has not shown up."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.name.lower() == "velanto" and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
 def walk(node, depth=0):
     if node is None or depth > 60:
         return

@@ -35,9 +35,9 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "accessibility"))
 
 import pyatspi  # noqa: E402
-from atspi_util import (Processes, StartFailure, check, checked, do_action, dump, find, conclude, names,  # noqa: E402
-                        press, set_value, showing, start_display, start_velanto, tail, text, type_text, unnamed,
-                        value, wait_for, wait_for_velanto, walk, wire_lines)
+from atspi_util import (Processes, StartFailure, application_of, check, checked, conclude, do_action,  # noqa: E402
+                        dump, find, names, press, set_value, showing, start_display, start_velanto, tail, text,
+                        type_text, unnamed, value, wait_for, wait_for_velanto, walk, wire_lines)
 
 MASTER, SLAVE1, SLAVE2 = "127.0.3.1", "127.0.3.2", "127.0.3.3"
 DEVICES = [(MASTER, "RE8r8", "master"), (SLAVE1, "RE8r8", "slave"), (SLAVE2, "RA4z4", "slave")]
@@ -139,15 +139,7 @@ class Velanto:
         self.app = wait_for_velanto(self.process, self.output, self._application)
 
     def _application(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            try:
-                if app is not None and app.name.lower() == "velanto" and app.get_process_id() == self.process.pid:
-                    return app
-            except Exception:
-                continue
-        return None
+        return application_of(self.process.pid)
 
     def sent(self, word):
         return wire_lines(self.log, word) if os.path.exists(self.log) else []
