@@ -236,8 +236,9 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     // The whole program, built here and nowhere else; it lives until the end.
     auto *app = new Application(QCoreApplication::instance());
     app->attachTo(context->view->engine());
-    instance->setCommandHandler(
-        [app = QPointer<Application>(app)](QStringList arguments) { return performCommand(app, std::move(arguments)); });
+    instance->setCommandHandler([app = QPointer<Application>(app)](QStringList arguments) {
+        return performCommand(app, std::move(arguments));
+    });
 
     prepareWindow(wm);
     startDetached(app, startApplication(context->view, app, wm), lcApp(), QStringLiteral("Start-up"));

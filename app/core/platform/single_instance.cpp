@@ -261,8 +261,8 @@ std::optional<SingleInstance::CommandAnswer> SingleInstance::answerOf(const QByt
         return std::nullopt;
     const QJsonObject object = document.object();
     const QJsonValue status = object.value(QStringLiteral("status"));
-    if (!status.isDouble() || status.toInt(-1) < 0 || status.toInt(-1) > 3 || !object.value(QStringLiteral("out")).isString()
-        || !object.value(QStringLiteral("err")).isString())
+    if (!status.isDouble() || status.toInt(-1) < 0 || status.toInt(-1) > 3
+        || !object.value(QStringLiteral("out")).isString() || !object.value(QStringLiteral("err")).isString())
         return std::nullopt;
     return CommandAnswer{status.toInt(), object.value(QStringLiteral("out")).toString(),
                          object.value(QStringLiteral("err")).toString()};

@@ -44,8 +44,9 @@ QCoro::Task<Answer> performHere(ZoneCommand::Request request)
     // Listing must leave no trace, and a missing store holds no project.
     if (!QFile::exists(store.boxFilePath(BoxUtils::kAppBox)))
         co_return ZoneCommandRunner::failed(
-            {ZoneCommand::StoreProblem, QStringLiteral("no project is stored in %1; add one in the velanto window first")
-                                            .arg(BoxUtils::documentsDirectory())});
+            {ZoneCommand::StoreProblem,
+             QStringLiteral("no project is stored in %1; add one in the velanto window first")
+                 .arg(BoxUtils::documentsDirectory())});
     BoxPtr box;
     try {
         box = co_await BoxUtils::init(store);

@@ -138,7 +138,8 @@ std::variant<Request, Failure> parse(const QStringList &arguments)
         return request;
     }
     if (command != kZone)
-        return usage(QStringLiteral("unknown command \"%1\": zones, zone or all-off (see velanto --help)").arg(command));
+        return usage(
+            QStringLiteral("unknown command \"%1\": zones, zone or all-off (see velanto --help)").arg(command));
     request.kind = Request::Kind::Zone;
     if (words.isEmpty())
         return usage(QStringLiteral("zone needs the zone's name or ID@DEVICE"));

@@ -80,7 +80,8 @@ QList<Step> stepsFor(const Change &change, const Target &target, const ProjectMo
                       QStringLiteral("input %1").arg(change.channel->name())});
     }
     if (change.volume)
-        steps.append({QzCmdBuilder::setVolume(mac, *change.volume, zone), QStringLiteral("volume %1").arg(*change.volume)});
+        steps.append({QzCmdBuilder::setVolume(mac, *change.volume, zone),
+                      QStringLiteral("volume %1").arg(*change.volume)});
     if (change.balance)
         steps.append({QzCmdBuilder::setBalance(*change.balance, mac, zone),
                       QStringLiteral("balance %1").arg(*change.balance)});
@@ -101,7 +102,8 @@ QCoro::Task<QString> exchange(DeviceChannel *channel, QString line, QString who)
     try {
         reply = co_await channel->socketSender(line);
     } catch (...) {
-        qCWarning(lcApp).noquote() << "Command line:" << loggedText(line) << "--" << failureText(std::current_exception());
+        qCWarning(lcApp).noquote() << "Command line:" << loggedText(line) << "--"
+                                   << failureText(std::current_exception());
         throw StepFailed{QStringLiteral("%1 did not answer").arg(who)};
     }
     if (isRefusal(reply))
@@ -166,8 +168,9 @@ QString zonesTable(const QList<Target> &targets)
 QString zoneLine(const Target &target)
 {
     const ZoneModel &zone = target.zone;
+    const QString power = zone.active() ? QStringLiteral("on") : QStringLiteral("off");
     QString line = QStringLiteral("%1 (%2): power %3, volume %4, input %5")
-                       .arg(zone.name(), qualifiedName(target), zone.active() ? QStringLiteral("on") : QStringLiteral("off"))
+                       .arg(zone.name(), qualifiedName(target), power)
                        .arg(zone.volume())
                        .arg(zone.channel().name());
     if (zone.side() == MonoSide::undefined)
