@@ -26,6 +26,8 @@
 #include "core/utils/log.h"
 #include "core/utils/log_file.h"
 #include "core/utils/task_failure.h"
+#include "modules/cli/zone_command.h"
+#include "modules/cli/zone_command_runner.h"
 #include "modules/startup/controllers/store_failure_controller.h"
 
 namespace velanto {
@@ -172,6 +174,18 @@ void showStoreFailure(QQuickView *view, Application *app, std::exception_ptr fai
     loadPage(view, kStoreErrorPage, {{QStringLiteral("controller"), QVariant::fromValue(controller)}});
 }
 
+// A command handed over by a later start, performed here so that the
+// window's store and screens follow it. Until the store is open there is
+// nothing to perform it with.
+QCoro::Task<SingleInstance::CommandAnswer> performCommand(QPointer<Application> app, QStringList arguments)
+{
+    if (!app || !app->isComposed())
+        co_return SingleInstance::CommandAnswer{
+            ZoneCommand::StoreProblem, {}, QStringLiteral("velanto: the running program has no open store\n")};
+    const ZoneCommandRunner::Answer answer = co_await app->controllers().get<ZoneCommandRunner>()->perform(arguments);
+    co_return SingleInstance::CommandAnswer{answer.status, answer.out, answer.err};
+}
+
 QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Application> app, WindowManager *wm)
 {
     QGuiApplication::inputMethod()->hide();
@@ -222,6 +236,9 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     // The whole program, built here and nowhere else; it lives until the end.
     auto *app = new Application(QCoreApplication::instance());
     app->attachTo(context->view->engine());
+    instance->setCommandHandler([app = QPointer<Application>(app)](QStringList arguments) {
+        return performCommand(app, std::move(arguments));
+    });
 
     prepareWindow(wm);
     startDetached(app, startApplication(context->view, app, wm), lcApp(), QStringLiteral("Start-up"));

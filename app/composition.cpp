@@ -13,6 +13,7 @@
 #include "core/platform/engine_services.h"
 #include "core/platform/router.h"
 #include "core/platform/toasts.h"
+#include "modules/cli/zone_command_runner.h"
 #include "modules/configs/controllers/configs_page_controller.h"
 #include "modules/configs/controllers/device_configuration_page_controller.h"
 #include "modules/controls/controllers/options_bottom_sheet_controller.h"
@@ -73,6 +74,10 @@ void Application::compose(std::function<SettingsContract *()> buildSettings)
         configuration->shareExchangeQueues(queues);
         return configuration;
     });
+    // Commands handed over by later starts share the screens' queues: a
+    // command's exchange never overlaps the configuration page's.
+    registry.registerLazySingleton<ZoneCommandRunner>(
+        [settings, queues] { return new ZoneCommandRunner(settings(), queues); });
     registry.registerFactory<StartupNavigation>(
         [settings, monitor, router] { return new StartupNavigation(settings(), monitor(), router); });
 

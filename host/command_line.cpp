@@ -2,6 +2,18 @@
 
 #include <cstring>
 
+namespace {
+
+bool startsCommand(const char *first)
+{
+    for (const char *word : {"zones", "zone", "all-off", "--project", "--json"})
+        if (std::strcmp(first, word) == 0)
+            return true;
+    return std::strncmp(first, "--project=", 10) == 0;
+}
+
+} // namespace
+
 CommandLine::Request CommandLine::requestOf(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -13,6 +25,8 @@ CommandLine::Request CommandLine::requestOf(int argc, char **argv)
         if (std::strcmp(argv[i], "--version") == 0)
             return Request::Version;
     }
+    if (argc > 1 && startsCommand(argv[1]))
+        return Request::Command;
     return Request::Run;
 }
 
@@ -24,8 +38,31 @@ std::string CommandLine::versionText()
 std::string CommandLine::helpText()
 {
     return "Usage: velanto [options]\n"
+           "       velanto [--project NAME] [--json] COMMAND ...\n"
            "\n"
            "Controls the zones of Orvana audio amplifiers on the local network.\n"
+           "\n"
+           "Commands (no window is opened; a running velanto on the same documents\n"
+           "folder carries them out when there is one):\n"
+           "  zones                 List the project's zones: device, id, name, power,\n"
+           "                        volume, input.\n"
+           "  zone ZONE SETTING...  Change one zone and wait for its device to confirm.\n"
+           "                        ZONE is the zone's name (any letter case) or\n"
+           "                        ID@DEVICE, such as Z3@Master1. Settings:\n"
+           "      --power on|off\n"
+           "      --volume N|+N|-N  0-100; +N and -N change the volume by N\n"
+           "      --balance N       0-100, stereo zones only\n"
+           "      --input INPUT     the input's name or its id (CH1 ...)\n"
+           "      --preset NAME     an equaliser preset: Rock, Pop, Cl\xc3\xa1ssico, Jazz,\n"
+           "                        Dance Music, Flat\n"
+           "  all-off               Switch every zone of the project off.\n"
+           "  --project NAME        Use the stored project NAME (or its id) instead of\n"
+           "                        the one the window shows.\n"
+           "  --json                Print JSON: an array of zone objects for zones and\n"
+           "                        all-off, one zone object for zone.\n"
+           "Exit status: 0 done and confirmed; 1 a device refused, did not answer or is\n"
+           "offline; 2 a wrong command or value (nothing was sent); 3 no project, or the\n"
+           "store cannot be read or written.\n"
            "\n"
            "Options:\n"
            "  -h, --help     Show this help and exit.\n"

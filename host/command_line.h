@@ -6,12 +6,14 @@
 // other argument goes on to Qt and the library as it was given.
 namespace CommandLine {
 
-enum class Request { Run, Version, Help };
+enum class Request { Run, Version, Help, Command };
 
+// A command word (or --project / --json) as the first argument makes the
+// program a command line: it runs without a window or a display connection.
 Request requestOf(int argc, char **argv);
 // "Velanto 0.1.0" and a line end.
 std::string versionText();
-// The options and the VELANTO_… settings read from the environment.
+// The commands, the options and the VELANTO_… settings read from the environment.
 std::string helpText();
 
 } // namespace CommandLine

@@ -39,6 +39,27 @@ QString libraryDirectory()
     return QDir::cleanPath(programDir.filePath(QStringLiteral(VELANTO_LIBRARY_FROM_PROGRAM)));
 }
 
+// A command from a shortcut, a timer or a script: a core application only,
+// so that no display is needed or touched.
+int runCommand(int argc, char **argv)
+{
+    WindowsHost::attachConsole();
+    QCoreApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Velanto"));
+    application.setApplicationVersion(QStringLiteral(VELANTO_VERSION));
+    QLibrary library(libraryDirectory() + QStringLiteral("/app"));
+    if (!library.load()) {
+        std::fprintf(stderr, "velanto: cannot load %s\n", qPrintable(library.errorString()));
+        return 3;
+    }
+    auto entry = reinterpret_cast<int (*)(int, char **)>(library.resolve(VELANTO_COMMAND_ENTRY_POINT));
+    if (!entry) {
+        std::fputs("velanto: the library has no command entry\n", stderr);
+        return 3;
+    }
+    return entry(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,6 +72,8 @@ int main(int argc, char **argv)
     case CommandLine::Request::Help:
         std::fputs(CommandLine::helpText().c_str(), stdout);
         return 0;
+    case CommandLine::Request::Command:
+        return runCommand(argc, argv);
     case CommandLine::Request::Run:
         break;
     }

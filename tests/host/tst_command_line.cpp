@@ -31,6 +31,9 @@ void tst_command_line::answered_data()
 
     const QStringList version{QStringLiteral("Velanto " VELANTO_VERSION)};
     const QStringList help{QStringLiteral("Usage: velanto [options]"),
+                           QStringLiteral("       velanto [--project NAME] [--json] COMMAND ..."),
+                           QStringLiteral("  zones                 List the project's zones: device, id, name, power,"),
+                           QStringLiteral("  all-off               Switch every zone of the project off."),
                            QStringLiteral("  -h, --help     Show this help and exit."),
                            QStringLiteral("  --version      Show the name and version and exit."),
                            QStringLiteral("  VELANTO_DOCUMENTS_DIR       folder of the store orvana_db.box"),
@@ -43,6 +46,7 @@ void tst_command_line::answered_data()
     QTest::newRow("--version among Qt's options") << QStringList{"-platform", "xcb", "--version"} << version << true;
     QTest::newRow("--help") << QStringList{"--help"} << help << false;
     QTest::newRow("-h") << QStringList{"-h"} << help << false;
+    QTest::newRow("--help after a command word") << QStringList{"zone", "--help"} << help << false;
 }
 
 void tst_command_line::answered()

@@ -56,6 +56,8 @@ private slots:
     void socketInTheSharedTempFolderIsNotAsked();
     void socketOfSomeoneElseIsNotAsked_data();
     void socketOfSomeoneElseIsNotAsked();
+    void commandRequestsAreChecked_data();
+    void commandRequestsAreChecked();
 
 private:
     // Started and running with its application box open.
@@ -255,6 +257,40 @@ void tst_second_instance::socketOfSomeoneElseIsNotAsked()
     QCOMPARE(impostor.asked, 0);
     QVERIFY(!instance.isListening());
     QVERIFY2(log.containsPrefix(QStringLiteral("Not looking for another start")), qPrintable(log.messages().join(u'\n')));
+}
+
+// What a later start hands over is read only when it is well formed and
+// within bounds; anything else is refused before it reaches a command.
+void tst_second_instance::commandRequestsAreChecked_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("accepted");
+
+    using velanto::SingleInstance;
+    QTest::newRow("arguments") << SingleInstance::commandRequest({"zone", "Cozinha", "--volume", "+5"}) << true;
+    QTest::newRow("no arguments") << SingleInstance::commandRequest({}) << true;
+    QTest::newRow("not an array") << QByteArray("command {\"a\":1}") << false;
+    QTest::newRow("a number among them") << QByteArray("command [\"zones\",3]") << false;
+    QTest::newRow("broken JSON") << QByteArray("command [\"zones\"") << false;
+    QTest::newRow("another word") << QByteArray("show") << false;
+    QTest::newRow("too many arguments")
+        << SingleInstance::commandRequest(QStringList(SingleInstance::kMaxArguments + 1, "x")) << false;
+    QTest::newRow("one argument too long") << SingleInstance::commandRequest({QString(1025, u'x')}) << false;
+    QTest::newRow("too long in all")
+        << SingleInstance::commandRequest(QStringList(40, QString(1000, u'x'))) << false;
+}
+
+void tst_second_instance::commandRequestsAreChecked()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, accepted);
+    QCOMPARE(velanto::SingleInstance::argumentsOf(request).has_value(), accepted);
+    // Every answer that is written can be read back.
+    const velanto::SingleInstance::CommandAnswer answer{1, QStringLiteral("Sala\n"), QStringLiteral("velanto: x\n")};
+    const auto read = velanto::SingleInstance::answerOf(velanto::SingleInstance::commandAnswer(answer).chopped(1));
+    QVERIFY(read);
+    QCOMPARE(read->status, 1);
+    QCOMPARE(read->out, answer.out);
 }
 
 QTEST_GUILESS_MAIN(tst_second_instance)

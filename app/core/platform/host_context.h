@@ -27,3 +27,7 @@ enum class EntryResult : int {
 // Resolved by name by the host after it loads the library.
 #define VELANTO_ENTRY_POINT "velanto_app_main"
 extern "C" int velanto_app_main(velanto::HostContext *context);
+// The command line's entry: runs one command on the host's core application
+// (no window, no display) and returns the program's exit status.
+#define VELANTO_COMMAND_ENTRY_POINT "velanto_command_main"
+extern "C" int velanto_command_main(int argc, char **argv);

@@ -5,14 +5,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/utils/app_exception.h"
 #include "core/utils/log.h"
+#include "core/utils/task_failure.h"
 
 namespace velanto {
 
@@ -20,6 +27,9 @@ namespace {
 
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownAnswer = QByteArrayLiteral("shown\n");
+const QByteArray kCommandWord = QByteArrayLiteral("command ");
+const QByteArray kAnswerWord = QByteArrayLiteral("answer ");
+constexpr qsizetype kMaxArgumentLength = 1024;
 
 } // namespace
 
@@ -157,20 +167,140 @@ bool SingleInstance::listen()
 void SingleInstance::serve(QLocalSocket *socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        while (socket->canReadLine()) {
-            if (socket->readLine() != kShowRequest)
-                continue;
-            qCInfo(lcApp).noquote() << "Another start asked for the window";
-            emit showRequested();
-            socket->write(kShownAnswer);
-            socket->disconnectFromServer();
-            return;
-        }
-        // A peer that never ends its line cannot make this one hold its text.
-        if (socket->bytesAvailable() > kShowRequest.size())
+    // A peer that connects and never finishes its request is dropped.
+    QTimer::singleShot(kAnswerTimeout, socket, [socket] {
+        if (!socket->property("velantoAnswering").toBool())
             socket->abort();
     });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (socket->property("velantoAnswering").toBool()) {
+            socket->readAll();
+            return;
+        }
+        while (socket->canReadLine()) {
+            const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
+            if (line == kShowRequest) {
+                qCInfo(lcApp).noquote() << "Another start asked for the window";
+                emit showRequested();
+                socket->write(kShownAnswer);
+                socket->disconnectFromServer();
+                return;
+            }
+            if (line.startsWith(kCommandWord)) {
+                socket->setProperty("velantoAnswering", true);
+                const auto arguments = argumentsOf(line.chopped(1));
+                if (!arguments) {
+                    socket->write(commandAnswer({2, {}, QStringLiteral("velanto: the command could not be read\n")}));
+                    socket->disconnectFromServer();
+                    return;
+                }
+                startDetached(this, answerCommand(socket, *arguments), lcApp(), QStringLiteral("Command line"));
+                return;
+            }
+        }
+        // A peer that never ends its line cannot make this one hold its text.
+        if (socket->bytesAvailable() > kMaxRequestBytes)
+            socket->abort();
+    });
+}
+
+QCoro::Task<void> SingleInstance::answerCommand(QLocalSocket *socket, QStringList arguments)
+{
+    QPointer<QLocalSocket> peer(socket);
+    qCInfo(lcApp).noquote() << "Another start handed over a command:" << loggedText(arguments.join(u' '));
+    CommandAnswer answer{3, {}, QStringLiteral("velanto: the running program cannot take commands now\n")};
+    if (m_commands) {
+        try {
+            answer = co_await m_commands(arguments);
+        } catch (...) {
+            answer = {3, {}, QStringLiteral("velanto: the running program failed: %1\n")
+                                 .arg(failureText(std::current_exception()))};
+        }
+    }
+    if (!peer)
+        co_return;
+    peer->write(commandAnswer(answer));
+    peer->disconnectFromServer();
+}
+
+QByteArray SingleInstance::commandRequest(const QStringList &arguments)
+{
+    return kCommandWord + QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QStringList> SingleInstance::argumentsOf(const QByteArray &request)
+{
+    if (!request.startsWith(kCommandWord) || request.size() > kMaxRequestBytes)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(request.mid(kCommandWord.size()));
+    if (!document.isArray() || document.array().size() > kMaxArguments)
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue &value : document.array()) {
+        if (!value.isString() || value.toString().size() > kMaxArgumentLength)
+            return std::nullopt;
+        arguments << value.toString();
+    }
+    return arguments;
+}
+
+QByteArray SingleInstance::commandAnswer(const CommandAnswer &answer)
+{
+    const QJsonObject object{{QStringLiteral("status"), answer.status},
+                             {QStringLiteral("out"), answer.out.left(kMaxAnswerBytes / 8)},
+                             {QStringLiteral("err"), answer.err.left(kMaxAnswerBytes / 8)}};
+    return kAnswerWord + QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<SingleInstance::CommandAnswer> SingleInstance::answerOf(const QByteArray &line)
+{
+    if (!line.startsWith(kAnswerWord) || line.size() > kMaxAnswerBytes)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(line.mid(kAnswerWord.size()));
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue status = object.value(QStringLiteral("status"));
+    if (!status.isDouble() || status.toInt(-1) < 0 || status.toInt(-1) > 3
+        || !object.value(QStringLiteral("out")).isString() || !object.value(QStringLiteral("err")).isString())
+        return std::nullopt;
+    return CommandAnswer{status.toInt(), object.value(QStringLiteral("out")).toString(),
+                         object.value(QStringLiteral("err")).toString()};
+}
+
+SingleInstance::Forward SingleInstance::forward(const QStringList &arguments, CommandAnswer *answer,
+                                                std::chrono::milliseconds timeout)
+{
+    if (const QString why = whyNotPrivate(m_folder, m_name, m_owner); !why.isEmpty()) {
+        qCWarning(lcApp).noquote() << "Not looking for a running program:" << why;
+        return Forward::NoProgram;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(int(kAnswerTimeout.count()))) {
+        switch (socket.error()) {
+        case QLocalSocket::ServerNotFoundError:
+        case QLocalSocket::ConnectionRefusedError:
+            return Forward::NoProgram;
+        default:
+            return Forward::NoAnswer;
+        }
+    }
+    socket.write(commandRequest(arguments) + '\n');
+    socket.flush();
+    const QDeadlineTimer deadline(timeout);
+    if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(int(deadline.remainingTime())))
+        return Forward::NoAnswer;
+    while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() > kMaxAnswerBytes || deadline.hasExpired()
+            || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return Forward::NoAnswer;
+    }
+    const auto read = answerOf(socket.readLine(kMaxAnswerBytes + 1).chopped(1));
+    if (!read)
+        return Forward::NoAnswer;
+    *answer = *read;
+    return Forward::Answered;
 }
 
 } // namespace velanto

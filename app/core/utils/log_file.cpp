@@ -101,19 +101,22 @@ namespace {
 
 LogFile *s_logFile = nullptr;
 QtMessageHandler s_consoleHandler = nullptr;
+bool s_console = true;
 
 void writeBoth(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     s_logFile->append(qFormatLogMessage(type, context, message));
-    s_consoleHandler(type, context, message);
+    if (s_console)
+        s_consoleHandler(type, context, message);
 }
 
 } // namespace
 
-void installLogFile()
+void installLogFile(bool console)
 {
     if (s_logFile)
         return;
+    s_console = console;
     // Kept for the life of the process: Qt may still log while static objects go.
     s_logFile = new LogFile(logFilePath());
     s_consoleHandler = qInstallMessageHandler(&writeBoth);

@@ -48,7 +48,9 @@ private:
 // From here on every log line also goes to logFilePath(), formatted as on the
 // console; the first line names the program, its version, Qt and the system.
 // Only messages are written, never the environment (which holds deployment
-// settings such as the technician access digest).
-void installLogFile();
+// settings such as the technician access digest). Without `console` the
+// lines go to the file alone: a command line's standard error is for its
+// own one-line messages, which scripts read.
+void installLogFile(bool console = true);
 
 } // namespace velanto

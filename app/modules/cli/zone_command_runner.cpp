@@ -1,0 +1,357 @@
+#include "modules/cli/zone_command_runner.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <QCoro/QCoroTimer>
+
+#include "core/interactor/repositories/settings_contract.h"
+#include "core/models/reply_merge.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/log.h"
+#include "core/utils/qz_cmd_builder.h"
+#include "core/utils/qz_reply_parser.h"
+#include "core/utils/task_failure.h"
+
+namespace velanto {
+
+using namespace ZoneCommand;
+
+namespace {
+
+// The device needs this pause between two equaliser bands, as on the screens.
+constexpr std::chrono::milliseconds kBandPause{100};
+
+// One device's request/response channel for the length of a command.
+class DeviceChannel : public QObject, public SocketMixin {
+public:
+    DeviceChannel(quint16 port, SocketMixinTimeouts timeouts, std::shared_ptr<ExchangeQueues> queues)
+        : SocketMixin(this, port, timeouts, std::move(queues))
+    {
+    }
+    ~DeviceChannel() override { mixinDispose(); }
+};
+
+// A step the device did not carry out; the message names device and zone.
+struct StepFailed {
+    QString message;
+};
+
+QString deviceText(const DeviceModel &device)
+{
+    return QStringLiteral("device \"%1\" (%2)").arg(device.name(), device.ip());
+}
+
+bool isRefusal(const QString &reply)
+{
+    return reply.contains(QLatin1String("Unknown command!"))
+           || (reply.contains(QLatin1String("error"), Qt::CaseInsensitive)
+               && !reply.contains(QLatin1String("zone_mode_error")));
+}
+
+struct Step {
+    QString line;
+    QString what; // "volume 35", for the messages
+    bool pauseAfter = false;
+};
+
+QList<Step> stepsFor(const Change &change, const Target &target, const ProjectModel &project)
+{
+    const DeviceModel &device = target.device;
+    const ZoneModel &zone = target.zone;
+    const QString mac = device.macAddress();
+    QList<Step> steps;
+    if (change.power)
+        steps.append({QzCmdBuilder::setPower(*change.power, mac, zone),
+                      *change.power ? QStringLiteral("power on") : QStringLiteral("power off")});
+    if (change.channel) {
+        // The master's input count decides how a slave numbers the shared inputs.
+        DeviceModel master = device;
+        for (const DeviceModel &candidate : project.devices())
+            if (candidate.type() == DeviceType::master) {
+                master = candidate;
+                break;
+            }
+        const QString model = QzCmdBuilder::masterModelText(int(master.channels().size()));
+        steps.append({QzCmdBuilder::setChannel(*change.channel, mac, model, device.type(), zone),
+                      QStringLiteral("input %1").arg(change.channel->name())});
+    }
+    if (change.volume)
+        steps.append({QzCmdBuilder::setVolume(mac, *change.volume, zone),
+                      QStringLiteral("volume %1").arg(*change.volume)});
+    if (change.balance)
+        steps.append({QzCmdBuilder::setBalance(*change.balance, mac, zone),
+                      QStringLiteral("balance %1").arg(*change.balance)});
+    if (change.preset) {
+        const QString what = QStringLiteral("preset %1").arg(change.preset->name());
+        steps.append({QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone), what});
+        steps.append({QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone), what});
+        for (const Frequency &band : change.preset->frequencies())
+            steps.append({QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), what, true});
+    }
+    return steps;
+}
+
+// The device's answer to `line`, or StepFailed when it refused or stayed silent.
+QCoro::Task<QString> exchange(DeviceChannel *channel, QString line, QString who)
+{
+    QString reply;
+    try {
+        reply = co_await channel->socketSender(line);
+    } catch (...) {
+        qCWarning(lcApp).noquote() << "Command line:" << loggedText(line) << "--"
+                                   << failureText(std::current_exception());
+        throw StepFailed{QStringLiteral("%1 did not answer").arg(who)};
+    }
+    if (isRefusal(reply))
+        throw StepFailed{QStringLiteral("%1 refused it: %2").arg(who, loggedText(reply.trimmed(), 120))};
+    co_return reply;
+}
+
+std::optional<Target> targetIn(const ProjectModel &project, const Target &target)
+{
+    for (const Target &candidate : zonesOf(project))
+        if (candidate.device.serialNumber() == target.device.serialNumber() && candidate.zone.id() == target.zone.id())
+            return candidate;
+    return std::nullopt;
+}
+
+QJsonObject zoneJson(const Target &target)
+{
+    const ZoneModel &zone = target.zone;
+    return {
+        {QStringLiteral("device"), target.device.name()},
+        {QStringLiteral("deviceMac"), target.device.macAddress()},
+        {QStringLiteral("id"), zone.id()},
+        {QStringLiteral("name"), zone.name()},
+        {QStringLiteral("power"), zone.active()},
+        {QStringLiteral("volume"), zone.volume()},
+        {QStringLiteral("input"), zone.channel().name()},
+        {QStringLiteral("inputId"), zone.channel().id()},
+        // A mono half has no balance.
+        {QStringLiteral("balance"), zone.side() == MonoSide::undefined ? QJsonValue(zone.balance()) : QJsonValue()},
+        {QStringLiteral("preset"), zone.equalizer().name()},
+    };
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    const QJsonDocument document = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact)) + u'\n';
+}
+
+QString zonesTable(const QList<Target> &targets)
+{
+    QList<QStringList> rows{{QStringLiteral("DEVICE"), QStringLiteral("ID"), QStringLiteral("NAME"),
+                             QStringLiteral("POWER"), QStringLiteral("VOLUME"), QStringLiteral("INPUT")}};
+    for (const Target &target : targets)
+        rows.append({target.device.name(), target.zone.id(), target.zone.name(),
+                     target.zone.active() ? QStringLiteral("on") : QStringLiteral("off"),
+                     QString::number(target.zone.volume()), target.zone.channel().name()});
+    QList<qsizetype> widths(rows.first().size(), 0);
+    for (const QStringList &row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], row.at(i).size());
+    QString text;
+    for (const QStringList &row : rows) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            line += i + 1 < row.size() ? row.at(i).leftJustified(widths[i] + 2) : row.at(i);
+        text += line + u'\n';
+    }
+    return text;
+}
+
+QString zoneLine(const Target &target)
+{
+    const ZoneModel &zone = target.zone;
+    const QString power = zone.active() ? QStringLiteral("on") : QStringLiteral("off");
+    QString line = QStringLiteral("%1 (%2): power %3, volume %4, input %5")
+                       .arg(zone.name(), qualifiedName(target), power)
+                       .arg(zone.volume())
+                       .arg(zone.channel().name());
+    if (zone.side() == MonoSide::undefined)
+        line += QStringLiteral(", balance %1").arg(zone.balance());
+    return line + QStringLiteral(", preset %1\n").arg(zone.equalizer().name());
+}
+
+} // namespace
+
+ZoneCommandRunner::ZoneCommandRunner(SettingsContract *settings, std::shared_ptr<ExchangeQueues> queues, quint16 port,
+                                     SocketMixinTimeouts timeouts, QObject *parent)
+    : QObject(parent), m_settings(settings), m_queues(queues ? std::move(queues) : std::make_shared<ExchangeQueues>()),
+      m_port(port), m_timeouts(timeouts)
+{
+}
+
+ZoneCommandRunner::Answer ZoneCommandRunner::failed(const Failure &failure)
+{
+    return {failure.status, {}, QStringLiteral("velanto: %1\n").arg(failure.message)};
+}
+
+QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::perform(QStringList arguments)
+{
+    auto parsed = parse(arguments);
+    if (const auto *failure = std::get_if<Failure>(&parsed))
+        co_return failed(*failure);
+    co_return co_await perform(std::get<Request>(std::move(parsed)));
+}
+
+QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::perform(Request request)
+{
+    QList<ProjectModel> projects;
+    QString lastProjectId;
+    try {
+        projects = m_settings->projects();
+        lastProjectId = m_settings->lastProjectId();
+    } catch (...) {
+        co_return failed({StoreProblem, QStringLiteral("the store cannot be read: %1")
+                                            .arg(failureText(std::current_exception()))});
+    }
+    auto chosen = chooseProject(projects, lastProjectId, request.project);
+    if (const auto *failure = std::get_if<Failure>(&chosen))
+        co_return failed(*failure);
+    const ProjectModel project = std::get<ProjectModel>(chosen);
+    switch (request.kind) {
+    case Request::Kind::Zones:
+        co_return list(request, project);
+    case Request::Kind::Zone:
+        co_return co_await changeZone(request, project);
+    case Request::Kind::AllOff:
+        co_return co_await allOff(request, project);
+    }
+    co_return failed({UsageError, QStringLiteral("unknown command")});
+}
+
+ZoneCommandRunner::Answer ZoneCommandRunner::list(const Request &request, const ProjectModel &project) const
+{
+    const QList<Target> targets = zonesOf(project);
+    if (!request.json)
+        return {Done, zonesTable(targets), {}};
+    QJsonArray zones;
+    for (const Target &target : targets)
+        zones.append(zoneJson(target));
+    return {Done, jsonText(zones), {}};
+}
+
+QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::changeZone(Request request, ProjectModel project)
+{
+    auto found = findZone(project, request.zone);
+    if (const auto *failure = std::get_if<Failure>(&found))
+        co_return failed(*failure);
+    const Target target = std::get<Target>(found);
+    auto checked = changeFor(request, target);
+    if (const auto *failure = std::get_if<Failure>(&checked))
+        co_return failed(*failure);
+    const QList<Step> steps = stepsFor(std::get<Change>(checked), target, project);
+
+    QPointer<ZoneCommandRunner> self(this);
+    const QString who = QStringLiteral("%1, zone \"%2\" (%3)")
+                            .arg(deviceText(target.device), target.zone.name(), qualifiedName(target));
+    Answer answer;
+    AllZonesParsedResponse confirmed;
+    auto channel = std::make_unique<DeviceChannel>(m_port, m_timeouts, m_queues);
+    try {
+        try {
+            co_await channel->initSocket(target.device.ip());
+        } catch (...) {
+            qCWarning(lcApp).noquote() << "Command line:" << failureText(std::current_exception());
+            throw StepFailed{QStringLiteral("%1 is offline: it cannot be reached").arg(who)};
+        }
+        for (const Step &step : steps) {
+            const QString reply = co_await exchange(channel.get(), step.line, who + u' ' + step.what + u',');
+            confirmed += QzCmdBuilder::parseResponse(reply);
+            if (step.pauseAfter)
+                co_await QCoro::sleepFor(kBandPause);
+        }
+    } catch (const StepFailed &failure) {
+        answer = {DeviceFailed, {}, QStringLiteral("velanto: %1\n").arg(failure.message)};
+    } catch (...) {
+        answer = {DeviceFailed, {}, QStringLiteral("velanto: %1 sent what cannot be read: %2\n")
+                                        .arg(who, failureText(std::current_exception()))};
+    }
+    channel.reset();
+    if (!self)
+        co_return Answer{StoreProblem, {}, QStringLiteral("velanto: the program ended during the command\n")};
+    const ProjectModel current = co_await store(project, confirmed, &answer);
+    if (answer.status == Done) {
+        const Target after = targetIn(current, target).value_or(target);
+        answer.out = request.json ? jsonText(zoneJson(after)) : zoneLine(after);
+    }
+    co_return answer;
+}
+
+QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::allOff(Request request, ProjectModel project)
+{
+    QPointer<ZoneCommandRunner> self(this);
+    Answer answer;
+    AllZonesParsedResponse confirmed;
+    // A timer at midnight wants every device it can reach switched off, even
+    // when one of them is out.
+    for (const DeviceModel &device : project.devices()) {
+        auto channel = std::make_unique<DeviceChannel>(m_port, m_timeouts, m_queues);
+        const QString who = QStringLiteral("%1, every zone").arg(deviceText(device));
+        try {
+            try {
+                co_await channel->initSocket(device.ip());
+            } catch (...) {
+                qCWarning(lcApp).noquote() << "Command line:" << failureText(std::current_exception());
+                throw StepFailed{QStringLiteral("%1 is offline: it cannot be reached").arg(who)};
+            }
+            const QString reply = co_await exchange(channel.get(), QzCmdBuilder::setPowerAll(device.macAddress()),
+                                                    who + QStringLiteral(" off,"));
+            confirmed += QzCmdBuilder::parseResponse(reply);
+        } catch (const StepFailed &failure) {
+            answer.status = DeviceFailed;
+            answer.err += QStringLiteral("velanto: %1\n").arg(failure.message);
+        } catch (...) {
+            answer.status = DeviceFailed;
+            answer.err += QStringLiteral("velanto: %1 sent what cannot be read: %2\n")
+                              .arg(who, failureText(std::current_exception()));
+        }
+        channel.reset();
+        if (!self)
+            co_return Answer{StoreProblem, {}, QStringLiteral("velanto: the program ended during the command\n")};
+    }
+    const ProjectModel current = co_await store(project, confirmed, &answer);
+    if (answer.status == Done) {
+        if (request.json) {
+            QJsonArray zones;
+            for (const Target &target : zonesOf(current))
+                zones.append(zoneJson(target));
+            answer.out = jsonText(zones);
+        } else {
+            answer.out = QStringLiteral("every zone of \"%1\" is off\n").arg(current.name());
+        }
+    }
+    co_return answer;
+}
+
+QCoro::Task<ProjectModel> ZoneCommandRunner::store(ProjectModel project, AllZonesParsedResponse confirmed,
+                                                  Answer *answer)
+{
+    // Applied to the project as it is stored now: in the running program the
+    // home page may have stored other news from the devices meanwhile.
+    ProjectModel now = project;
+    try {
+        for (const ProjectModel &stored : m_settings->projects())
+            if (stored.id() == project.id())
+                now = stored;
+        const ReplyMerge merged = mergeReplies(now, confirmed, equalizerPresets());
+        // Nothing confirmed, nothing to keep: the store stays as it was.
+        if (merged.project == now)
+            co_return now;
+        now = merged.project;
+        co_await m_settings->saveProject(now);
+    } catch (...) {
+        answer->status = StoreProblem;
+        answer->err += QStringLiteral("velanto: the devices confirmed, but the store cannot be written: %1\n")
+                           .arg(failureText(std::current_exception()));
+    }
+    co_return now;
+}
+
+} // namespace velanto

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+#include "core/interactor/controllers/socket_mixin.h"
+#include "core/models/parsed_response.h"
+#include "modules/cli/zone_command.h"
+
+namespace velanto {
+
+class SettingsContract;
+
+// Carries out one command of the command line: checks it against the stored
+// project before anything is sent, sends each setting over a request/response
+// channel and waits for the device's own confirmation, and stores what the
+// devices confirmed through the settings store. The same runner serves a
+// start without a window (over a store of its own) and the running program
+// (over the program's store and exchange queues, so that its exchanges never
+// overlap the screens'; its home page follows the devices' confirmations as
+// it follows any other controller's).
+class ZoneCommandRunner : public QObject {
+    Q_OBJECT
+public:
+    struct Answer {
+        int status = ZoneCommand::Done;
+        QString out; // for standard output, each line ending in a line break
+        QString err; // for standard error, likewise
+    };
+
+    ZoneCommandRunner(SettingsContract *settings, std::shared_ptr<ExchangeQueues> queues,
+                      quint16 port = kDeviceCommandPort, SocketMixinTimeouts timeouts = {}, QObject *parent = nullptr);
+
+    QCoro::Task<Answer> perform(QStringList arguments);
+    QCoro::Task<Answer> perform(ZoneCommand::Request request);
+
+    static Answer failed(const ZoneCommand::Failure &failure);
+
+private:
+    QCoro::Task<Answer> changeZone(ZoneCommand::Request request, ProjectModel project);
+    QCoro::Task<Answer> allOff(ZoneCommand::Request request, ProjectModel project);
+    Answer list(const ZoneCommand::Request &request, const ProjectModel &project) const;
+    // Stores what the devices confirmed and returns the project with it;
+    // `answer` becomes a store problem when that fails.
+    QCoro::Task<ProjectModel> store(ProjectModel project, AllZonesParsedResponse confirmed, Answer *answer);
+
+    SettingsContract *m_settings;
+    std::shared_ptr<ExchangeQueues> m_queues;
+    quint16 m_port;
+    SocketMixinTimeouts m_timeouts;
+};
+
+} // namespace velanto
