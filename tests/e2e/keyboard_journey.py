@@ -297,8 +297,10 @@ def use_home_page(app, keyboard, run, devices):
 
 
 def share(app, keyboard):
-    # The app bar comes before the zone list.
-    press(keyboard, "the menu button", BUTTON, "Menu", backwards=True)
+    # The app bar comes before the zone list; coming back from the zone's view
+    # the keyboard may be on any row, and the list has 24 zones of 4 stops.
+    keyboard.tab_to("the menu button", named(BUTTON, "Menu"), backwards=True, most=4 * 24 + 20)
+    keyboard.key("space")
     press(keyboard, "'Compartilhar'", ITEM, "Compartilhar")
     return wait_for("the share code", lambda: next(
         (n for n in names(app) if re.fullmatch(r"QZ-[0-9A-Z]{8}", n)), None), 30)
