@@ -26,7 +26,8 @@ constexpr std::chrono::milliseconds kLook{20};
 
 bool isDeviceError(const QString &line)
 {
-    return line.contains(QLatin1String("error"), Qt::CaseInsensitive) && !line.contains(QLatin1String("zone_mode_error"));
+    return line.contains(QLatin1String("error"), Qt::CaseInsensitive)
+           && !line.contains(QLatin1String("zone_mode_error"));
 }
 
 } // namespace
@@ -47,7 +48,8 @@ struct SceneController::Recall {
 
     bool waiting() const
     {
-        return std::any_of(awaited.cbegin(), awaited.cend(), [](const Awaited &a) { return a.state == State::Waiting; });
+        return std::any_of(awaited.cbegin(), awaited.cend(),
+                           [](const Awaited &a) { return a.state == State::Waiting; });
     }
     void giveUp(const QString &mac)
     {
@@ -161,12 +163,15 @@ bool SceneController::remove(const QString &name)
 
 void SceneController::recall(const QString &name)
 {
+    startDetached(this, recallAndShow(name), lcController(), QStringLiteral("recallScene"));
+}
+
+QCoro::Task<void> SceneController::recallAndShow(QString name)
+{
     QPointer<SceneController> self(this);
-    startDetached(this, [self, name]() -> QCoro::Task<void> {
-        const Report report = co_await self->recallScene(name);
-        if (self)
-            self->showReport(report);
-    }, lcController(), QStringLiteral("recallScene"));
+    const Report report = co_await recallScene(name);
+    if (self)
+        showReport(report);
 }
 
 void SceneController::deviceText(const QString &text)
@@ -255,7 +260,8 @@ QCoro::Task<SceneController::Report> SceneController::recallScene(QString name)
         report.linesSent += int(burst.lines.size());
         for (const SceneExt::RecallLine &line : burst.lines)
             if (line.awaited)
-                recall->awaited.append({line, OrvanaCommandsExt::fromString(line.line).value_or(OrvanaCommands::qzParShow),
+                recall->awaited.append({line,
+                                        OrvanaCommandsExt::fromString(line.line).value_or(OrvanaCommands::qzParShow),
                                         burst.macAddress.toLower(), burst.deviceName});
     }
     m_recall = recall;

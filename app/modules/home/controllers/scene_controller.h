@@ -52,7 +52,10 @@ public:
         QList<ZoneProblem> problems;
         QStringList skippedZones;
         QStringList skippedSettings;
-        bool complete() const { return found && problems.isEmpty() && skippedZones.isEmpty() && skippedSettings.isEmpty(); }
+        bool complete() const
+        {
+            return found && problems.isEmpty() && skippedZones.isEmpty() && skippedSettings.isEmpty();
+        }
     };
 
     SceneController(HomePageController *home, SettingsContract *settings);
@@ -95,6 +98,7 @@ private:
     struct Recall;
     bool store(const QList<SceneModel> &scenes);
     void showReport(const Report &report);
+    QCoro::Task<void> recallAndShow(QString name);
     QCoro::Task<void> sendBurst(SceneExt::RecallBurst burst, std::shared_ptr<Recall> recall);
 
     QPointer<HomePageController> m_home;
