@@ -2,6 +2,7 @@
 // sends, and what it tells when devices refuse or stay silent.
 #include <QtTest>
 
+#include "modules/cli/zone_command_runner.h"
 #include "support/home_fixture.h"
 #include "support/wire_lines.h"
 
@@ -134,6 +135,36 @@ private slots:
         QCOMPARE(report.skippedZones, (QStringList{"Zona 1", "Zona 2", "Zona 3", "Zona 4"}));
         QCOMPARE(received(0), QStringList{QStringLiteral("qz_vol_set,%1,Z3,%2").arg(f->mac(0)).arg(volume)});
         QCOMPARE(received(2), QStringList());
+    }
+
+    // `velanto scene NAME`: the same lines, each confirmed over a channel of
+    // its own; a refusal is told and fails the command, the rest is stored.
+    void commandLineRecallsAScene()
+    {
+        QVERIFY(f->start(kBase));
+        openAndSync();
+        QVERIFY(scenes().save(QStringLiteral("Jantar")));
+        const int volume0 = f->liveZone(0, "Z2")->volume();
+        const int volume1 = f->liveZone(1, "Z5")->volume();
+        changeOnDevice(0, "qz_vol_set", "Z2", QString::number(volume0 + 5));
+        changeOnDevice(1, "qz_vol_set", "Z5", QString::number(volume1 + 5));
+        QTRY_VERIFY_WITH_TIMEOUT(f->liveZone(0, "Z2")->volume() == volume0 + 5
+                                     && f->liveZone(1, "Z5")->volume() == volume1 + 5,
+                                 kWait);
+        clearReceived();
+        f->devices[1].sim->setErrorReply({QStringLiteral("qz_vol_set")});
+
+        ZoneCommandRunner runner(f->settings.get(), nullptr);
+        const auto answer = test::awaitTask(runner.perform(QStringList{"scene", "JANTAR"}), 15000);
+        QCOMPARE(answer.status, int(ZoneCommand::DeviceFailed));
+        QVERIFY2(answer.err.contains("\"Slave 1\"") && answer.err.contains("refused it"), qPrintable(answer.err));
+        QCOMPARE(received(0), QStringList{QStringLiteral("qz_vol_set,%1,Z2,%2").arg(f->mac(0)).arg(volume0)});
+        QCOMPARE(received(1), QStringList{QStringLiteral("qz_vol_set,%1,Z5,%2").arg(f->mac(1)).arg(volume1)});
+        QCOMPARE(HomeFixture::zoneOf(f->storedProject(), 0, "Z2")->volume(), volume0);
+
+        const auto unknown = test::awaitTask(runner.perform(QStringList{"scene", "Festa"}), 15000);
+        QCOMPARE(unknown.status, int(ZoneCommand::UsageError));
+        QVERIFY2(unknown.err.contains("saved: \"Jantar\""), qPrintable(unknown.err));
     }
 
     void renameUpdateAndDelete()
