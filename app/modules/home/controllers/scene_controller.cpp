@@ -295,6 +295,7 @@ QCoro::Task<SceneController::Report> SceneController::recallScene(QString name)
         if (!list.contains(a.line.what))
             list.append(a.line.what);
     }
+    report.lastAnswerMs = recall->lastAnswerMs;
     qCInfo(lcController).noquote() << QStringLiteral("[DBG] Cena [%1]: %2 linhas, última confirmação após %3 ms")
                                           .arg(escapedControls(report.scene))
                                           .arg(report.linesSent)

@@ -52,6 +52,8 @@ public:
         QList<ZoneProblem> problems;
         QStringList skippedZones;
         QStringList skippedSettings;
+        // From the action to the last answer a device gave; -1 without any.
+        qint64 lastAnswerMs = -1;
         bool complete() const
         {
             return found && problems.isEmpty() && skippedZones.isEmpty() && skippedSettings.isEmpty();
