@@ -163,6 +163,9 @@ bool SceneController::remove(const QString &name)
 
 void SceneController::recall(const QString &name)
 {
+    // One recall at a time: a second would wait for the first one's answers.
+    if (m_recall)
+        return;
     startDetached(this, recallAndShow(name), lcController(), QStringLiteral("recallScene"));
 }
 
