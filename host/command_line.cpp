@@ -56,6 +56,8 @@ std::string CommandLine::helpText()
            "      --preset NAME     an equaliser preset: Rock, Pop, Cl\xc3\xa1ssico, Jazz,\n"
            "                        Dance Music, Flat\n"
            "  all-off               Switch every zone of the project off.\n"
+           "  scene NAME            Recall a scene saved on the home page: each device\n"
+           "                        gets only what differs, and confirms it.\n"
            "  --project NAME        Use the stored project NAME (or its id) instead of\n"
            "                        the one the window shows.\n"
            "  --json                Print JSON: an array of zone objects for zones and\n"

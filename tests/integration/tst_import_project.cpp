@@ -3,6 +3,7 @@
 #include "core/box/binary_writer.h"
 #include "core/enums/page_state.h"
 #include "core/platform/qr_code.h"
+#include "core/models/scene_model.h"
 #include "core/platform/router.h"
 #include "modules/controls/controllers/options_bottom_sheet_controller.h"
 #include "modules/controls/exchange/shared_project_box.h"
@@ -87,6 +88,26 @@ ProjectModel largestProject()
     return ProjectModel("PX", name, devices);
 }
 
+// `count` scenes of `zones` zones each (zone ids made up: a recall skips them).
+QList<SceneModel> scenes(int count, int zones = 3, int nameLength = 0)
+{
+    QList<SceneModel> made;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("Cena %1").arg(i);
+        SceneModel scene{nameLength ? name.leftJustified(nameLength, u'x') : name, {}};
+        for (int z = 0; z < zones; ++z)
+            scene.zones.append({"T1", QStringLiteral("Z%1").arg(z), "Zona", true, "CH1", 30, 50, "Flat",
+                                {0, 0, 0, 0, 0, 0}});
+        made.append(scene);
+    }
+    return made;
+}
+
+QByteArray scenesFrame(const QString &projectId, const QList<SceneModel> &list)
+{
+    return test::boxFrame("scenes", encoded(SceneExt::withProjectScenes(QVariant(), projectId, list)));
+}
+
 } // namespace
 
 // Importing a shared project from the share service stand-in into another
@@ -167,6 +188,19 @@ private slots:
         // From the file, not from memory.
         fx->use(fx->receiver);
         QCOMPARE(fx->settings->projects().first().toString(), shared.toString());
+    }
+
+    // The project's scenes go with it and come back under its id.
+    void scenesTravelWithTheProject()
+    {
+        BoxSettings &sender = fx->use(fx->sender);
+        test::awaitTask(sender.saveScenes(shared.id(), scenes(2)));
+        shareFromSender();
+        auto controller = importer();
+        test::awaitTask(controller->handleBarCode(kCode));
+        QCOMPARE(controller->state().kind(), PageState::Kind::SuccessState);
+        fx->use(fx->receiver);
+        QCOMPARE(fx->settings->scenes(shared.id()), scenes(2));
     }
 
     void importFromAQrImage()
@@ -360,6 +394,18 @@ private slots:
         const QByteArray padding(SharedProjectBox::kMaxFileBytes + 1 - soundFile.size(), 'x');
         QTest::newRow("16 MiB + 1") << soundFile + padding << "O arquivo compartilhado é grande demais";
         QTest::newRow("every bound at its limit") << sharedFile({largestProject()}) << QString();
+        QTest::newRow("scenes at their bounds") << soundFile + scenesFrame("PX", scenes(32, 48, 40)) << QString();
+        QTest::newRow("33 scenes") << soundFile + scenesFrame("PX", scenes(33))
+                                   << "O projeto compartilhado tem mais de 32 cenas";
+        QTest::newRow("scene of 49 zones") << soundFile + scenesFrame("PX", scenes(1, 49))
+                                           << "O projeto compartilhado tem uma cena inválida";
+        QTest::newRow("scene name of 41") << soundFile + scenesFrame("PX", scenes(1, 3, 41))
+                                          << "O projeto compartilhado tem uma cena inválida";
+        QTest::newRow("scenes of another project") << soundFile + scenesFrame("PY", scenes(1))
+                                                   << "As cenas do arquivo compartilhado não são deste projeto";
+        QTest::newRow("scenes too large")
+            << soundFile + test::boxFrame("scenes", '\x0b' + countOf(1) + text("PX") + text(QByteArray(1100000, 's')))
+            << "As cenas do projeto compartilhado são grandes demais";
     }
     void hostileFiles()
     {

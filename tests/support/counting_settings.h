@@ -49,6 +49,11 @@ public:
     {
         return m_store->removeDevice(serialNumber, projectId);
     }
+    QList<velanto::SceneModel> scenes(const QString &projectId) const override { return m_store->scenes(projectId); }
+    QCoro::Task<void> saveScenes(const QString &projectId, const QList<velanto::SceneModel> &scenes) override
+    {
+        return m_store->saveScenes(projectId, scenes);
+    }
     velanto::BoxPtr updateReference(velanto::BoxPtr box) override { return m_store->updateReference(box); }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "core/interactor/repositories/settings_contract.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 // The settings store kept in memory, with the store's replacement rules, and a
@@ -89,6 +91,19 @@ public:
         co_return;
     }
 
+    QList<velanto::SceneModel> scenes(const QString &projectId) const override
+    {
+        return m_scenes.value(projectId);
+    }
+    QCoro::Task<void> saveScenes(const QString &projectId, const QList<velanto::SceneModel> &scenes) override
+    {
+        if (scenes.isEmpty())
+            m_scenes.remove(projectId);
+        else
+            m_scenes.insert(projectId, scenes);
+        co_return;
+    }
+
     // Kept in memory: the store does not live in a box.
     velanto::BoxPtr updateReference(velanto::BoxPtr box) override { return box; }
 
@@ -96,6 +111,7 @@ private:
     QList<velanto::ProjectModel> m_projects;
     QString m_lastProjectId;
     bool m_expandedViewMode = false;
+    QHash<QString, QList<velanto::SceneModel>> m_scenes;
 };
 
 } // namespace test

@@ -77,6 +77,39 @@ private slots:
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QCOMPARE(b.readAll(), a.readAll());
     }
+
+    // Scenes are plain maps and lists under their own key: the tool shows
+    // them without knowing them, as a build that does not know scenes reads them.
+    void dumpShowsScenes()
+    {
+        QTemporaryDir own;
+        qputenv("VELANTO_DOCUMENTS_DIR", own.path().toUtf8());
+        BoxSettings settings(test::awaitTask(BoxUtils::init(test::boxStore())));
+        SceneZone zone{"ORV-1", "Z2", "Sala", true, "CH3", 35, 50, "Jazz", {1, 0, 2, 3, 2, 1}};
+        SceneZone half{"ORV-1", "Z3L", "Cozinha", false, "CH1", 20, std::nullopt, "Flat", {0, 0, 0, 0, 0, 0}};
+        test::awaitTask(settings.saveScenes("P1718012345678", {{"Jantar", {zone, half}}}));
+        test::awaitTask(BoxUtils::closeBox(test::boxStore()));
+
+        QByteArray json;
+        QCOMPARE(runTool({"dump", own.filePath("orvana_db.box")}, &json), 0);
+        const QJsonArray entries = QJsonDocument::fromJson(json).object().value("entries").toArray();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.at(0).toObject().value("key").toString(), QStringLiteral("scenes"));
+        const QJsonArray projects = entries.at(0).toObject().value("value").toObject().value("$map").toArray();
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.at(0).toArray().at(0).toString(), QStringLiteral("P1718012345678"));
+        const QJsonArray scene = projects.at(0).toArray().at(1).toArray().at(0).toObject().value("$map").toArray();
+        QCOMPARE(scene.at(0).toArray().at(1).toString(), QStringLiteral("Jantar"));
+        const QJsonArray zones = scene.at(1).toArray().at(1).toArray();
+        QCOMPARE(zones.size(), 2);
+        QString dumped;
+        for (const QJsonValue &field : zones.at(1).toObject().value("$map").toArray())
+            dumped += field.toArray().at(0).toString() + u'=' + QString::fromUtf8(QJsonDocument(QJsonArray{
+                          field.toArray().at(1)}).toJson(QJsonDocument::Compact)) + u' ';
+        QCOMPARE(dumped, QStringLiteral("device=[\"ORV-1\"] zone=[\"Z3L\"] name=[\"Cozinha\"] power=[false] "
+                                        "input=[\"CH1\"] volume=[20] balance=[null] preset=[\"Flat\"] "
+                                        "levels=[[0,0,0,0,0,0]] "));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_box_tool_app_file)

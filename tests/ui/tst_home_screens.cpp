@@ -246,8 +246,9 @@ private slots:
         const QStringList first = tabCycle(start, 400);
         QVERIFY(!first.isEmpty());
         // The app bar first, left to right (the power button shows while a zone is on).
+        QCOMPARE(first.at(0), QStringLiteral("Cenas"));
         const qsizetype menu = first.indexOf(QStringLiteral("Menu"));
-        QVERIFY(menu >= 1 && menu <= 2);
+        QVERIFY(menu >= 2 && menu <= 3);
         QCOMPARE(first.at(menu - 1), QStringLiteral("Buscar"));
         QStringList openers;
         for (const QString &name : first)
@@ -718,6 +719,70 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.sawError(QStringLiteral("Erro ao enviar comando")), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(f.listedZone(0, kZ1)->active(), before, kWait);
         QCOMPARE(target->property("checked").toBool(), before);
+    }
+
+    // With the keyboard alone: a scene saved with one zone left out, a zone
+    // changed by another controller, the scene recalled (the device gets only
+    // that change back) and deleted after its confirmation.
+    void sceneSavedRecalledAndDeletedWithTheKeyboard()
+    {
+        restart();
+        QVERIFY(showActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.controller->isSettling(), kWait);
+        SceneController *scenes = f.controller->scenes();
+        const auto tabTo = [this](const QString &name) {
+            for (int i = 0; i < 60 && !(item(name) && item(name)->hasActiveFocus()); ++i)
+                QTest::keyClick(view.get(), Qt::Key_Tab);
+            return item(name) && item(name)->hasActiveFocus();
+        };
+
+        QVERIFY(tabTo(QStringLiteral("scenesButton")));
+        QCOMPARE(accessibleName(item(QStringLiteral("scenesButton"))), QStringLiteral("Cenas"));
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QTRY_VERIFY(item(QStringLiteral("saveSceneButton"))
+                    && item(QStringLiteral("saveSceneButton"))->hasActiveFocus());
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = item(QStringLiteral("sceneNameField"))) != nullptr && field->hasActiveFocus());
+        type(QStringLiteral("Jantar"));
+        const QString leftOut = scenes->zoneKey(*f.listedZone(2, kZ1));
+        QVERIFY(tabTo(QStringLiteral("tick_") + leftOut));
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QVERIFY(tabTo(QStringLiteral("sceneNameField")));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_VERIFY(!item(QStringLiteral("sceneNameField")));
+        QCOMPARE(scenes->sceneNames(), QStringList{"Jantar"});
+        const QList<SceneZone> saved = scenes->scenes().first().zones;
+        QCOMPARE(saved.size(), f.controller->projectZones().size() - 1);
+        QVERIFY(std::none_of(saved.cbegin(), saved.cend(),
+                             [&](const SceneZone &z) { return z.deviceSerial + u'/' + z.zoneId == leftOut; }));
+
+        const int volume = f.listedZone(0, kZ1)->volume();
+        QVERIFY(!f.devices[0].sim->announceChange("qz_vol_set", {kZ1, QString::number(volume + 4)}).error);
+        QTRY_COMPARE_WITH_TIMEOUT(f.listedZone(0, kZ1)->volume(), volume + 4, kWait);
+        for (SimDevice &device : f.devices)
+            device.received.clear();
+
+        QVERIFY(tabTo(QStringLiteral("scenesButton")));
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QQuickItem *apply = nullptr;
+        QTRY_VERIFY((apply = item(QStringLiteral("apply_Jantar"))) != nullptr && apply->hasActiveFocus());
+        QCOMPARE(accessibleName(apply), QStringLiteral("Aplicar Jantar"));
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(f.listedZone(0, kZ1)->volume(), volume, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!scenes->recalling(), kWait);
+        QCOMPARE(scenes->reportTitle(), QStringLiteral("Cena \"Jantar\" aplicada"));
+        QCOMPARE(f.devices[0].received, QStringList{QStringLiteral("qz_vol_set,%1,Z1,%2").arg(f.mac(0)).arg(volume)});
+        QVERIFY(f.devices[1].received.isEmpty() && f.devices[2].received.isEmpty());
+
+        QVERIFY(tabTo(QStringLiteral("delete_Jantar")));
+        QCOMPARE(accessibleName(item(QStringLiteral("delete_Jantar"))), QStringLiteral("Excluir Jantar"));
+        QTest::keyClick(view.get(), Qt::Key_Space);
+        QTRY_VERIFY(item(QStringLiteral("cancel")) && item(QStringLiteral("cancel"))->hasActiveFocus());
+        QVERIFY(tabTo(QStringLiteral("confirm")));
+        QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_VERIFY(scenes->sceneNames().isEmpty());
+        QVERIFY(f.settings->scenes(f.project.id()).isEmpty());
     }
 };
 

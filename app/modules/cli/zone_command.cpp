@@ -13,6 +13,7 @@ namespace {
 const QString kZones = QStringLiteral("zones");
 const QString kZone = QStringLiteral("zone");
 const QString kAllOff = QStringLiteral("all-off");
+const QString kScene = QStringLiteral("scene");
 
 Failure usage(const QString &message)
 {
@@ -87,7 +88,7 @@ std::optional<Failure> applyOption(Request &request, const QString &option, cons
 
 bool startsCommand(const QString &firstArgument)
 {
-    return firstArgument == kZones || firstArgument == kZone || firstArgument == kAllOff
+    return firstArgument == kZones || firstArgument == kZone || firstArgument == kAllOff || firstArgument == kScene
            || firstArgument == u"--project" || firstArgument.startsWith(u"--project=") || firstArgument == u"--json";
 }
 
@@ -126,7 +127,7 @@ std::variant<Request, Failure> parse(const QStringList &arguments)
     }
 
     if (words.isEmpty())
-        return usage(QStringLiteral("a command is missing: zones, zone or all-off (see velanto --help)"));
+        return usage(QStringLiteral("a command is missing: zones, zone, all-off or scene (see velanto --help)"));
     const QString command = words.takeFirst();
     const bool changesZone = request.power || request.volume || request.balance || request.input || request.preset;
     if (command == kZones || command == kAllOff) {
@@ -137,9 +138,18 @@ std::variant<Request, Failure> parse(const QStringList &arguments)
             return usage(QStringLiteral("%1 changes no zone setting; use velanto zone NAME ...").arg(command));
         return request;
     }
+    if (command == kScene) {
+        request.kind = Request::Kind::Scene;
+        if (words.size() != 1)
+            return usage(QStringLiteral("scene takes one scene name (quote a name with blanks)"));
+        if (changesZone || request.json)
+            return usage(QStringLiteral("scene takes no setting; it sets what the scene saved"));
+        request.scene = words.first();
+        return request;
+    }
     if (command != kZone)
-        return usage(
-            QStringLiteral("unknown command \"%1\": zones, zone or all-off (see velanto --help)").arg(command));
+        return usage(QStringLiteral("unknown command \"%1\": zones, zone, all-off or scene (see velanto --help)")
+                         .arg(command));
     request.kind = Request::Kind::Zone;
     if (words.isEmpty())
         return usage(QStringLiteral("zone needs the zone's name or ID@DEVICE"));

@@ -26,13 +26,15 @@ enum Status : int {
 };
 
 struct Request {
-    enum class Kind { Zones, Zone, AllOff };
+    enum class Kind { Zones, Zone, AllOff, Scene };
     Kind kind = Kind::Zones;
     // Empty: the project the window shows.
     QString project;
     bool json = false;
     // The zone as the user named it.
     QString zone;
+    // The scene to recall, as the user named it.
+    QString scene;
     std::optional<bool> power;
     std::optional<int> volume;
     // "+5" / "-5": added to the zone's volume and kept within its range.

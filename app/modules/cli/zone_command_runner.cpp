@@ -222,6 +222,8 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::perform(Request reques
         co_return co_await changeZone(request, project);
     case Request::Kind::AllOff:
         co_return co_await allOff(request, project);
+    case Request::Kind::Scene:
+        co_return co_await recallScene(request, project);
     }
     co_return failed({UsageError, QStringLiteral("unknown command")});
 }
@@ -327,6 +329,78 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::allOff(Request request
             answer.out = QStringLiteral("every zone of \"%1\" is off\n").arg(current.name());
         }
     }
+    co_return answer;
+}
+
+QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::recallScene(Request request, ProjectModel project)
+{
+    QList<SceneModel> scenes;
+    try {
+        scenes = m_settings->scenes(project.id());
+    } catch (...) {
+        co_return failed({StoreProblem, QStringLiteral("the store cannot be read: %1")
+                                            .arg(failureText(std::current_exception()))});
+    }
+    const qsizetype at = SceneExt::indexOf(scenes, request.scene);
+    if (at < 0) {
+        QStringList names;
+        for (const SceneModel &scene : scenes)
+            names << u'"' + scene.name + u'"';
+        co_return failed({UsageError, QStringLiteral("no scene \"%1\" in \"%2\"; saved: %3")
+                                          .arg(request.scene, project.name(),
+                                               names.isEmpty() ? QStringLiteral("none") : names.join(u", "))});
+    }
+    const SceneModel scene = scenes.at(at);
+    const SceneExt::RecallPlan plan = SceneExt::planRecall(project, scene);
+
+    QPointer<ZoneCommandRunner> self(this);
+    Answer answer;
+    AllZonesParsedResponse confirmed;
+    for (const SceneExt::RecallBurst &burst : plan.bursts) {
+        DeviceModel device;
+        for (const DeviceModel &candidate : project.devices())
+            if (candidate.serialNumber() == burst.deviceSerial)
+                device = candidate;
+        auto channel = std::make_unique<DeviceChannel>(m_port, m_timeouts, m_queues);
+        try {
+            co_await channel->initSocket(device.ip());
+        } catch (...) {
+            qCWarning(lcApp).noquote() << "Command line:" << failureText(std::current_exception());
+            answer.status = DeviceFailed;
+            answer.err += QStringLiteral("velanto: %1 is offline: it cannot be reached\n").arg(deviceText(device));
+            continue;
+        }
+        for (const SceneExt::RecallLine &line : burst.lines) {
+            if (line.paced)
+                co_await QCoro::sleepFor(kBandPause);
+            if (!self)
+                break;
+            const QString who = QStringLiteral("%1, zone \"%2\" %3,").arg(deviceText(device), line.zoneName, line.what);
+            try {
+                confirmed += QzCmdBuilder::parseResponse(co_await exchange(channel.get(), line.line, who));
+            } catch (const StepFailed &failure) {
+                // The lock lines are not the scene's values: only what they
+                // were sent for counts.
+                if (!line.awaited)
+                    continue;
+                answer.status = DeviceFailed;
+                answer.err += QStringLiteral("velanto: %1\n").arg(failure.message);
+            }
+        }
+        channel.reset();
+        if (!self)
+            co_return Answer{StoreProblem, {}, QStringLiteral("velanto: the program ended during the command\n")};
+    }
+    for (const QString &zone : plan.skippedZones)
+        answer.err += QStringLiteral("velanto: zone \"%1\" of the scene no longer exists; skipped\n").arg(zone);
+    for (const QString &setting : plan.skippedSettings)
+        answer.err += QStringLiteral("velanto: %1 no longer exists on its device; skipped\n").arg(setting);
+    co_await store(project, confirmed, &answer);
+    int lines = 0;
+    for (const SceneExt::RecallBurst &burst : plan.bursts)
+        lines += int(burst.lines.size());
+    if (answer.status == Done)
+        answer.out = QStringLiteral("scene \"%1\" recalled: %2 line(s) sent\n").arg(scene.name).arg(lines);
     co_return answer;
 }
 

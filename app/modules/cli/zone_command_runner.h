@@ -44,6 +44,9 @@ public:
 private:
     QCoro::Task<Answer> changeZone(ZoneCommand::Request request, ProjectModel project);
     QCoro::Task<Answer> allOff(ZoneCommand::Request request, ProjectModel project);
+    // Each device's lines that change a zone, each confirmed; a line refused
+    // or unanswered is told and the rest still goes.
+    QCoro::Task<Answer> recallScene(ZoneCommand::Request request, ProjectModel project);
     Answer list(const ZoneCommand::Request &request, const ProjectModel &project) const;
     // Stores what the devices confirmed and returns the project with it;
     // `answer` becomes a store problem when that fails.

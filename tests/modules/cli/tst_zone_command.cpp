@@ -72,6 +72,10 @@ void tst_zone_command::parsing_data()
     QTest::newRow("every setting") << QStringList{"zone", "Cozinha", "--power", "OFF", "--volume", "35", "--input",
                                                   "TV", "--balance", "50", "--preset", "Jazz"}
                                    << QString();
+    QTest::newRow("scene") << QStringList{"--project", "Casa", "scene", "Jantar"} << QString();
+    QTest::newRow("scene without a name") << QStringList{"scene"} << "scene takes one scene name";
+    QTest::newRow("scene, unquoted name") << QStringList{"scene", "Noite", "calma"} << "scene takes one scene name";
+    QTest::newRow("scene with a setting") << QStringList{"scene", "Jantar", "--volume", "3"} << "scene takes no setting";
     QTest::newRow("no word") << QStringList{"--json"} << "a command is missing";
     QTest::newRow("unknown word") << QStringList{"zonez"} << "unknown command";
     QTest::newRow("unknown option") << QStringList{"zone", "Sala", "--mute"} << "unknown option --mute";

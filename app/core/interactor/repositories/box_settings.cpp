@@ -279,6 +279,25 @@ QCoro::Task<void> BoxSettings::removeDevice(const QString &serialNumber, const Q
     });
 }
 
+QList<SceneModel> BoxSettings::scenes(const QString &projectId) const
+{
+    for (const auto &[id, stored] : SceneExt::storedProjects(m_box->get(kScenes, QVariant())))
+        if (id == projectId)
+            return SceneExt::fromStoredScenes(stored);
+    return {};
+}
+
+QCoro::Task<void> BoxSettings::saveScenes(const QString &projectId, const QList<SceneModel> &scenes)
+{
+    checkOpen();
+    return startTask([&] {
+        const QVariant value = SceneExt::withProjectScenes(m_box->get(kScenes, QVariant()), projectId, scenes);
+        if (alreadyStored(m_box, kScenes, value))
+            return nothingToWrite();
+        return m_box->put(kScenes, value);
+    });
+}
+
 BoxPtr BoxSettings::updateReference(BoxPtr box)
 {
     m_box = std::move(box);

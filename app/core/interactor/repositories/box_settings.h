@@ -27,6 +27,7 @@ public:
     static inline const QString kLastProjectId = QStringLiteral("lastProjectId");
     static inline const QString kExpandedViewMode = QStringLiteral("expandedViewMode");
     static inline const QString kWindowGeometry = QStringLiteral("windowGeometry");
+    static inline const QString kScenes = QStringLiteral("scenes");
 
     explicit BoxSettings(BoxPtr box) : m_box(std::move(box)) {}
 
@@ -47,6 +48,9 @@ public:
     QCoro::Task<void> saveDevice(const DeviceModel &device) override;
     QCoro::Task<void> removeProject(const QString &id) override;
     QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) override;
+
+    QList<SceneModel> scenes(const QString &projectId) const override;
+    QCoro::Task<void> saveScenes(const QString &projectId, const QList<SceneModel> &scenes) override;
 
     BoxPtr updateReference(BoxPtr box) override;
     BoxPtr box() const { return m_box; }

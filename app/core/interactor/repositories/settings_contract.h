@@ -6,6 +6,7 @@
 
 #include "core/box/box.h"
 #include "core/models/project_model.h"
+#include "core/models/scene_model.h"
 
 namespace velanto {
 
@@ -41,6 +42,12 @@ public:
     virtual QCoro::Task<void> saveDevice(const DeviceModel &device) = 0;
     virtual QCoro::Task<void> removeProject(const QString &id) = 0;
     virtual QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) = 0;
+
+    // The scenes of one project, in the order the user saved them; kept apart
+    // from the projects so that the projects' stored layout stays as it is.
+    virtual QList<SceneModel> scenes(const QString &projectId) const = 0;
+    // An empty list removes the project's scenes.
+    virtual QCoro::Task<void> saveScenes(const QString &projectId, const QList<SceneModel> &scenes) = 0;
 
     // After the application box was closed and opened again: every later
     // operation uses `box`.

@@ -144,7 +144,7 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
         if (current == projects.cend())
             throw AppException(QStringLiteral("Nenhum projeto atual para compartilhar"));
 
-        QByteArray file = co_await SharedProjectBox::write(*boxes, *current);
+        QByteArray file = co_await SharedProjectBox::write(*boxes, *current, settings->scenes(current->id()));
         const QString code = StringExt::toProjectId(lastProjectId);
         HttpResponse response = co_await http.postJson(uploadUrl, uploadBody(file, code), cancel);
         // An answer came: the file has done its work, whatever the answer says.

@@ -183,6 +183,11 @@ QVariant onlyProject(const ProjectModel &project)
     return toVariantList(QList<ProjectModel>{project});
 }
 
+QVariant projectScenes(const QString &projectId, const QList<SceneModel> &scenes)
+{
+    return SceneExt::withProjectScenes(QVariant(), projectId, scenes);
+}
+
 QByteArray readFile()
 {
     QFile file(filePath());
@@ -218,10 +223,10 @@ ProjectModel projectOf(QByteArrayView file, const TypeRegistry &registry)
         }
         if (!latest || latest->value.isEmpty())
             refuse(kNoProject);
-        // Nothing but the project is read from the file, and nothing else is
-        // let into the exchange box, which is opened afterwards.
+        // Nothing but the project and its scenes is read from the file, and
+        // nothing else is let into the exchange box, which is opened afterwards.
         for (const FrameSpan &frame : found.frames) {
-            if (frame.key != projectsKey)
+            if (frame.key != projectsKey && frame.key != BoxKey(BoxSettings::kScenes))
                 refuse(QStringLiteral("O arquivo compartilhado contém outros dados além do projeto"));
         }
         project = onlyProjectIn(latest->value, registry);
@@ -231,7 +236,46 @@ ProjectModel projectOf(QByteArrayView file, const TypeRegistry &registry)
         notABoxFile(std::current_exception());
     }
     checkProject(project, registry);
+    scenesOf(file, registry, project.id());
     return project;
+}
+
+QList<SceneModel> scenesOf(QByteArrayView file, const TypeRegistry &registry, const QString &projectId)
+{
+    QVariant value;
+    try {
+        ReadAllowance allowance(file.size());
+        const FrameSpans found = FrameCodec::spans(file, allowance);
+        const FrameSpan *latest = nullptr;
+        for (const FrameSpan &frame : found.frames) {
+            if (frame.key == BoxKey(BoxSettings::kScenes))
+                latest = &frame;
+        }
+        if (!latest || latest->value.isEmpty())
+            return {};
+        if (latest->value.size() > kMaxScenesBytes)
+            refuse(QStringLiteral("As cenas do projeto compartilhado são grandes demais"));
+        // Walked unbuilt first, as the project is.
+        BinaryReader(latest->value, &registry).skipValue();
+        value = BinaryReader(latest->value, &registry).readValue();
+    } catch (const Refusal &) {
+        throw;
+    } catch (const AppException &) {
+        notABoxFile(std::current_exception());
+    }
+    const QList<std::pair<QString, QVariant>> projects = SceneExt::storedProjects(value);
+    if (projects.isEmpty())
+        return {};
+    if (projects.size() > 1 || projects.first().first != projectId)
+        refuse(QStringLiteral("As cenas do arquivo compartilhado não são deste projeto"));
+    const QVariant stored = projects.first().second;
+    if (stored.toList().size() > SceneExt::kMaxScenesPerProject)
+        refuse(QStringLiteral("O projeto compartilhado tem mais de %1 cenas").arg(SceneExt::kMaxScenesPerProject));
+    // A scene the store would leave out is not a scene this application wrote.
+    const QList<SceneModel> scenes = SceneExt::fromStoredScenes(stored);
+    if (stored.metaType().id() != QMetaType::QVariantList || scenes.size() != stored.toList().size())
+        refuse(QStringLiteral("O projeto compartilhado tem uma cena inválida"));
+    return scenes;
 }
 
 void checkDevicesAreFree(const ProjectModel &imported, const QList<ProjectModel> &stored)
@@ -255,7 +299,7 @@ bool remove()
     return !QFile::exists(filePath()) || QFile::remove(filePath());
 }
 
-QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project)
+QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project, QList<SceneModel> scenes)
 {
     std::exception_ptr failure;
     try {
@@ -264,6 +308,8 @@ QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project)
         removeLeftovers();
         BoxPtr shared = co_await BoxUtils::loadBoxTmp(store);
         co_await shared->put(BoxSettings::kProjects, onlyProject(project));
+        if (!scenes.isEmpty())
+            co_await shared->put(BoxSettings::kScenes, projectScenes(project.id(), scenes));
     } catch (...) {
         failure = std::current_exception();
     }

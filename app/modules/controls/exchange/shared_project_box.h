@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/models/project_model.h"
+#include "core/models/scene_model.h"
 
 namespace velanto {
 
@@ -23,10 +24,12 @@ namespace SharedProjectBox {
 // The exchange box's file in the documents folder.
 QString filePath();
 
-// A new exchange box file holding "projects" = [project]; returns its bytes.
-// An earlier file (a share that got no answer, a refused import) is replaced,
-// so the upload carries exactly this project.
-QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project);
+// A new exchange box file holding "projects" = [project] and, when it has any,
+// the project's scenes under "scenes"; returns its bytes. An earlier file (a
+// share that got no answer, a refused import) is replaced, so the upload
+// carries exactly this project. A project without scenes makes the same file
+// as before scenes existed, which every installation reads.
+QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project, QList<SceneModel> scenes = {});
 
 // Replaces the exchange box file with `bytes` and returns the first project of
 // its "projects" entry. Fails, with a message for the user, when the bytes are
@@ -47,6 +50,9 @@ inline constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
 // built, so that reading it never takes more than
 // ReadAllowance::kBytesPerInputByte times this.
 inline constexpr qsizetype kMaxProjectBytes = 2 * 1024 * 1024;
+// The scenes of a project, in the file's own layout: 32 scenes of 48 zones
+// take about 400 KiB.
+inline constexpr qsizetype kMaxScenesBytes = 1024 * 1024;
 // A master and at most two slaves.
 inline constexpr int kMaxDevices = 3;
 // Names the user gives (projects, devices, zones, inputs, groups, presets), in
@@ -64,7 +70,14 @@ inline constexpr qsizetype kMaxListLength = 16;
 // kMaxDevices devices, each of them naming the project by its id and having 4
 // or 8 zones, no device twice, names, identifiers and lists within their
 // bounds. Fails with a message for the user.
+// The file may also carry the project's scenes (scenesOf).
 ProjectModel projectOf(QByteArrayView file, const TypeRegistry &registry);
+
+// The scenes a shared file carries for `projectId` (none when it has no
+// "scenes" key). Fails, with a message for the user, when they are for another
+// project, more than SceneExt::kMaxScenesPerProject, larger than
+// kMaxScenesBytes, or any of them out of the bounds a stored scene keeps.
+QList<SceneModel> scenesOf(QByteArrayView file, const TypeRegistry &registry, const QString &projectId);
 
 // Fails, with a message for the user, when a device of `imported` (by serial
 // number or MAC address) already belongs to one of the `stored` projects: a

@@ -58,6 +58,7 @@ HomePageController::HomePageController(SettingsContract *settings, Router *route
     }
     m_currentEqualizer.setValue(m_presets.value().last());
     registerOwnReactions();
+    m_scenes = new SceneController(this, m_settings);
 }
 
 HomePageController::~HomePageController()

@@ -19,6 +19,7 @@
 #include "core/models/record_list_model.h"
 #include "modules/home/controllers/home_connections.h"
 #include "modules/home/controllers/home_lists.h"
+#include "modules/home/controllers/scene_controller.h"
 #include "modules/home/controllers/zone_command_sender.h"
 
 namespace velanto {
@@ -79,6 +80,8 @@ class HomePageController : public velanto::BaseController {
     // The zone picker's rows (ZoneSheetEntry): every device's grouped zones,
     // the one in use marked.
     Q_PROPERTY(velanto::RecordListModel *zoneSheetList READ zoneSheetList CONSTANT)
+    // The project's scenes: saved, recalled through these connections.
+    Q_PROPERTY(velanto::SceneController *scenes READ scenes CONSTANT)
 
 public:
     static inline const QString kOwner = QStringLiteral("HomePageController");
@@ -107,6 +110,7 @@ public:
     RecordListModel *projectList() const { return m_lists.projects; }
     RecordListModel *presetList() const { return m_lists.presets; }
     RecordListModel *zoneSheetList() const { return m_lists.zoneSheet; }
+    SceneController *scenes() const { return m_scenes; }
 
     QBindable<bool> bindableSearchIsVisible() { return &m_searchIsVisible; }
     QBindable<QString> bindableSearchText() { return &m_searchText; }
@@ -306,6 +310,9 @@ public:
     HomeLists m_lists;
     HomeConnections m_connections;
     ZoneCommandSender m_commands;
+
+private:
+    SceneController *m_scenes = nullptr;
 };
 
 } // namespace velanto

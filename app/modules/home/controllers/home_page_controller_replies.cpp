@@ -21,6 +21,10 @@ namespace Ext = SocketConnectionExt;
 
 void HomePageController::_handleAsyncResponse(const QString &text)
 {
+    // A scene being recalled counts its answers, refusals included, before
+    // the text is applied (a line that cannot be applied is still an answer).
+    if (m_scenes)
+        m_scenes->deviceText(text);
     const AllZonesParsedResponse lines = QzCmdBuilder::parseResponse(text);
     // The last answer of a read of the whole device: it is settled.
     for (const ParsedResponse &line : lines)
@@ -98,6 +102,9 @@ void HomePageController::storeProject(const ProjectModel &project, StoreKind kin
 
 void HomePageController::_handleSocketError(const QString &message, const QString &ip)
 {
+    // A device's refusal arrives here, not as a reply.
+    if (m_scenes)
+        m_scenes->deviceText(message);
     startDetached(this, _updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
     const bool reportOnly = message.contains(QLatin1String("lock_error")) || message.contains(QLatin1String("Timeout"));
     if (!reportOnly) {

@@ -76,6 +76,22 @@ Page {
     function openDisableAllSheet() {
         BottomSheets.showCustomModalBottomSheet(page, disableAllSheet, false)
     }
+    // The scenes sheet closes with what else the user asked for: a name for
+    // a new scene or a renamed one, or a deletion to confirm.
+    function openScenesSheet() {
+        const scenes = page.controller.scenes
+        BottomSheets.showCustomModalBottomSheet(page, scenesSheet, true).then(asked => {
+            if (!asked)
+                return
+            if (asked.action === "save")
+                BottomSheets.showCustomModalBottomSheet(page, saveSceneSheet, true)
+            else if (asked.action === "rename")
+                BottomSheets.showCustomModalBottomSheet(page, saveSceneSheet, true, { renaming: asked.name })
+            else if (asked.action === "delete")
+                BottomSheets.showCustomModalBottomSheet(page, deleteSceneSheet, false, { name: asked.name })
+                    .then(confirmed => { if (confirmed) scenes.remove(asked.name) })
+        })
+    }
     // However the sheet closes, the controller hears of it.
     function openInputSheet(zone) {
         inputSheetZone = zone
@@ -104,6 +120,17 @@ Page {
         target: page.controller
         function onFactoryRestored() {
             Toasts.showSuccess("Dispositivo restaurado", "", 2000)
+        }
+    }
+    // A recall's outcome is heard wherever the keyboard is.
+    Connections {
+        target: page.controller.scenes
+        function onReportChanged() {
+            const scenes = page.controller.scenes
+            if (scenes.reportLines.length === 0)
+                Toasts.showSuccess(scenes.reportTitle, "", 2000)
+            else
+                Toasts.showError(scenes.reportTitle, Array.from(scenes.reportLines).join("\n"), 6000)
         }
     }
 
@@ -171,6 +198,12 @@ Page {
             }
             Item {
                 Layout.fillWidth: true
+            }
+            IconButton {
+                objectName: "scenesButton"
+                iconName: "movie"
+                accessibleName: "Cenas"
+                onClicked: page.openScenesSheet()
             }
             IconButton {
                 id: powerButton
@@ -444,5 +477,22 @@ Page {
         DisableAllZonesBottomSheet {
             onConfirmed: page.controller.disableAllZones()
         }
+    }
+    Component {
+        id: scenesSheet
+        ScenesBottomSheet {
+            scenes: page.controller.scenes
+        }
+    }
+    Component {
+        id: saveSceneSheet
+        SaveSceneBottomSheet {
+            scenes: page.controller.scenes
+            zones: page.controller.projectZones
+        }
+    }
+    Component {
+        id: deleteSceneSheet
+        DeleteConfirmationBottomSheet {}
     }
 }

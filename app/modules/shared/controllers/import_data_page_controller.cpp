@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/box/box_store.h"
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/qr_code.h"
 #include "core/utils/log.h"
@@ -121,7 +122,10 @@ QCoro::Task<void> ImportDataPageController::_import(QString code)
         }
 
         // Runs to its end even when the page goes meanwhile.
+        const QByteArray file = response.body;
         ProjectModel imported = co_await SharedProjectBox::read(*boxes, std::move(response.body));
+        // Checked with the project before anything was written.
+        const QList<SceneModel> scenes = SharedProjectBox::scenesOf(file, boxes->registry(), imported.id());
         // Read after the file: the store took writes while it was read, and
         // the list saved below must carry them.
         QList<ProjectModel> projects = settings->projects();
@@ -138,6 +142,9 @@ QCoro::Task<void> ImportDataPageController::_import(QString code)
         SharedProjectBox::checkDevicesAreFree(imported, projects);
         projects.append(imported);
         co_await settings->saveProjects(projects);
+        // Scenes a deleted project of the same id left behind are replaced too.
+        if (!scenes.isEmpty() || !settings->scenes(imported.id()).isEmpty())
+            co_await settings->saveScenes(imported.id(), scenes);
         co_await settings->setLastProjectId(imported.id());
         if (!SharedProjectBox::remove())
             qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath();
