@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velanto
 
@@ -9,6 +10,10 @@ import Velanto
 // first); or, with `renaming` set, a new name for that scene.
 ColumnLayout {
     id: root
+    // Sheets live in the window's overlay, outside the page's item tree, and
+    // would take the light theme's dark text and pale check boxes.
+    Material.theme: Material.Dark
+    Material.foreground: AppTheme.colors.onSurface
     // The sheet's name for a screen reader (the sheet is a dialog).
     readonly property string sheetTitle: renaming.length > 0 ? "Renomear cena" : "Salvar cena"
     required property SceneController scenes
@@ -79,6 +84,9 @@ ColumnLayout {
             objectName: "tick_" + key
             text: modelData.name
             checked: true
+            // The style draws a white check mark on the accent: the sheet's
+            // accent is nearly white, so the boxes take a dark one.
+            Material.accent: AppTheme.colors.primaryContainer
             focusPolicy: Qt.StrongFocus
             Accessible.name: modelData.name
             Layout.leftMargin: 16

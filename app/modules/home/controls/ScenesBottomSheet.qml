@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velanto
 
@@ -11,6 +12,10 @@ import Velanto
 // page opens it, so that sheets never stack.
 ColumnLayout {
     id: root
+    // Sheets live in the window's overlay, outside the page's item tree, and
+    // would take the light theme's dark text and pale check boxes.
+    Material.theme: Material.Dark
+    Material.foreground: AppTheme.colors.onSurface
     // The sheet's name for a screen reader (the sheet is a dialog).
     readonly property string sheetTitle: "Cenas"
     required property SceneController scenes
