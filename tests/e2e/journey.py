@@ -413,6 +413,17 @@ def compare_projects(shared, imported):
           and master["zoneWrappers"][1]["mode"] == "mono", "the shared project lacks the master's configuration")
 
 
+def failed_step(current, error):
+    """A step that did not happen: says which, and what the program showed or
+    why it ended."""
+    check(False, str(error))
+    if current is not None and current.process.poll() is not None:
+        print(f"velanto ended with status {current.process.returncode}; its last output:\n" + tail(current.output))
+    elif current is not None:
+        print("The screen when it failed:")
+        dump(current.app)
+
+
 def start_services(processes, work, devicesim, sharesrv):
     """The virtual display, the simulated devices and the share service; the program's environment."""
     display = start_display(processes, work)
@@ -498,13 +509,7 @@ def main():
     except StartFailure as error:
         check(False, str(error))
     except TimeoutError as error:
-        check(False, str(error))
-        if current is not None and current.process.poll() is not None:
-            print(f"velanto ended with status {current.process.returncode}; its last output:\n"
-                  + tail(current.output))
-        elif current is not None:
-            print("The screen when it failed:")
-            dump(current.app)
+        failed_step(current, error)
     finally:
         processes.stop_all()
     return conclude(work, "logs and stores")

@@ -24,10 +24,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import pyatspi  # noqa: E402
 from gi.repository import GLib  # noqa: E402
-from atspi_util import (Processes, StartFailure, check, checked, conclude, dump, find, names, showing,  # noqa: E402
-                        tail, text, value, wait_for)
+from atspi_util import (Processes, StartFailure, check, checked, conclude, find, names, showing,  # noqa: E402
+                        text, value, wait_for)
 from journey import (ACCESS_CODE, JAZZ, MASTER, SLAVE1, SLAVE2, WRONG_CODE, ZONE1_NAME,  # noqa: E402
-                     Velanto, start_services, check_store_after_setup, compare_projects, dump_store, shared_file, stored_device)
+                     Velanto, start_services, check_store_after_setup, compare_projects, dump_store, failed_step,
+                     shared_file, stored_device)
 
 BUTTON = pyatspi.ROLE_PUSH_BUTTON
 CHECK_BOX = pyatspi.ROLE_CHECK_BOX
@@ -373,13 +374,7 @@ def main():
     except StartFailure as error:
         check(False, str(error))
     except (Unreachable, TimeoutError) as error:
-        check(False, str(error))
-        if current is not None and current.process.poll() is not None:
-            print(f"velanto ended with status {current.process.returncode}; its last output:\n"
-                  + tail(current.output))
-        elif current is not None:
-            print("The screen when it failed:")
-            dump(current.app)
+        failed_step(current, error)
     finally:
         processes.stop_all()
     return conclude(work, "logs and stores")
