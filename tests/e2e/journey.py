@@ -168,7 +168,7 @@ def gone(app, role, name, timeout=20.0):
     wait_for(f"{name!r} gone from the screen", lambda: find(app, role, name) is None, timeout)
 
 
-def idle(app, timeout=20.0):
+def idle(app, timeout=30.0):
     """The page's loading barrier is down."""
     wait_for("the page to finish loading", lambda: find(app, None, "Carregando") is None, timeout)
 

@@ -28,7 +28,7 @@ from atspi_util import (Processes, StartFailure, check, checked, conclude, find,
                         text, value, wait_for)
 from journey import (ACCESS_CODE, JAZZ, MASTER, SLAVE1, SLAVE2, WRONG_CODE, ZONE1_NAME,  # noqa: E402
                      Velanto, start_services, check_store_after_setup, compare_projects, dump_store, failed_step,
-                     shared_file, stored_device)
+                     gone, idle, shared_file, shown, stored_device)
 
 BUTTON = pyatspi.ROLE_PUSH_BUTTON
 CHECK_BOX = pyatspi.ROLE_CHECK_BOX
@@ -150,18 +150,6 @@ def named(role, name):
     def match(node):
         return (role is None or node.getRole() == role) and node.name == name
     return match
-
-
-def shown(app, role, name, timeout=20.0):
-    return wait_for(f"{name!r} on the screen", lambda: find(app, role, name), timeout)
-
-
-def gone(app, role, name, timeout=20.0):
-    wait_for(f"{name!r} gone from the screen", lambda: find(app, role, name) is None, timeout)
-
-
-def idle(app, timeout=30.0):
-    wait_for("the page to finish loading", lambda: find(app, None, "Carregando") is None, timeout)
 
 
 def press(keyboard, step, role, name, key="space", backwards=False):
