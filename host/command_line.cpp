@@ -6,7 +6,7 @@ namespace {
 
 bool startsCommand(const char *first)
 {
-    for (const char *word : {"zones", "zone", "all-off", "--project", "--json"})
+    for (const char *word : {"zones", "zone", "all-off", "scene", "--project", "--json"})
         if (std::strcmp(first, word) == 0)
             return true;
     return std::strncmp(first, "--project=", 10) == 0;

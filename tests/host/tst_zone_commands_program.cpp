@@ -228,6 +228,7 @@ void tst_zone_commands_program::badInputChangesNothing_data()
                                             << "is a mono half and has no balance";
     QTest::newRow("unknown input") << QStringList{"zone", "Sala", "--input", "Vinil"} << 2 << "no input \"Vinil\"";
     QTest::newRow("unknown preset") << QStringList{"zone", "Sala", "--preset", "Funk"} << 2 << "no preset \"Funk\"";
+    QTest::newRow("unknown scene") << QStringList{"scene", "Festa"} << 2 << "no scene \"Festa\"";
     QTest::newRow("unknown project") << QStringList{"--project", "Praia", "all-off"} << 3 << "no project \"Praia\"";
     QTest::newRow("no project") << QStringList{"zones"} << 3 << "no project is stored";
 }
