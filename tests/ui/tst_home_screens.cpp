@@ -524,7 +524,7 @@ private slots:
         QTRY_COMPARE(qRound(item(QStringLiteral("balanceLeft"))->opacity() * 100), 70);
         QTRY_COMPARE(qRound(item(QStringLiteral("balanceRight"))->opacity() * 100), 30);
         QCOMPARE(item(QStringLiteral("balanceSlider"))->property("value").toInt(), 30);
-        QCOMPARE(page->findChild<QObject *>(QStringLiteral("balanceTooltip"))->property("text").toString(),
+        QCOMPARE(item(QStringLiteral("balanceSlider"))->property("tipText").toString(),
                  QStringLiteral("70 | 30"));
     }
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+import QtQml.Models
 import QtQuick
 import QtQuick.Controls
 
@@ -13,6 +15,9 @@ Slider {
     property bool roundDown: false
     property string accessibleName
     signal changeRequested(int value)
+
+    // What the tip above the handle says while the slider is held.
+    property string tipText: String(wanted())
 
     function wanted(): int {
         return roundDown ? Math.floor(value) : Math.trunc(value)
@@ -40,5 +45,16 @@ Slider {
         changeRequested(v)
         if (!pressed && shown !== v)
             value = shown
+    }
+
+    // The tip exists only while the slider is held: a home page holds a
+    // slider per zone, and a tip each would be a popup each.
+    Instantiator {
+        active: slider.pressed
+        delegate: ToolTip {
+            parent: slider.handle
+            visible: true
+            text: slider.tipText
+        }
     }
 }

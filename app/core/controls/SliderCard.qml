@@ -41,12 +41,6 @@ Rectangle {
             accessibleName: card.accessibleName
             Layout.fillWidth: true
             onChangeRequested: value => card.changeRequested(value)
-
-            ToolTip {
-                parent: slider.handle
-                visible: slider.pressed
-                text: String(slider.wanted())
-            }
         }
         Text {
             objectName: "valueText"

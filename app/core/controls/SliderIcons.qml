@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Velanto
 
@@ -28,11 +27,6 @@ RowLayout {
         Layout.fillWidth: true
         onChangeRequested: value => root.changeRequested(value)
 
-        ToolTip {
-            parent: slider.handle
-            visible: slider.pressed
-            text: String(slider.wanted())
-        }
     }
     AppIcon {
         name: "volume_up"

@@ -80,14 +80,8 @@ ColumnLayout {
                     accessibleName: "Balanço"
                     Layout.fillWidth: true
                     onChangeRequested: balance => root.controller.setBalance(balance)
-
-                    ToolTip {
-                        objectName: "balanceTooltip"
-                        parent: balanceSlider.handle
-                        visible: balanceSlider.pressed
-                        // Left share, then right share.
-                        text: (100 - balanceSlider.wanted()) + " | " + balanceSlider.wanted()
-                    }
+                    // Left share, then right share.
+                    tipText: (100 - balanceSlider.wanted()) + " | " + balanceSlider.wanted()
                 }
                 Text {
                     objectName: "balanceRight"
