@@ -85,11 +85,17 @@ class tst_home_screens : public QObject {
     {
         return test::findItem(below ? below : view->contentItem(), name);
     }
+    // The list creates its rows as they come into sight: the row is brought
+    // into sight first.
     QQuickItem *row(int index) const
     {
+        QQuickItem *list = item(QStringLiteral("zoneList"));
         QQuickItem *found = nullptr;
-        QMetaObject::invokeMethod(item(QStringLiteral("zoneList")), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found),
-                                  Q_ARG(int, index));
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
+        if (!found) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 4 /* ListView.Contain */));
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
+        }
         return found;
     }
     // Once the target has come to rest inside the window (the pager and the
@@ -268,6 +274,30 @@ private slots:
         QCOMPARE(tabCycle(start, 400), first);
     }
 
+    // Backwards the list is entered at its last row, which is brought into
+    // sight, and left at the top for what is above it.
+    void shiftTabWalksTheListBackwards()
+    {
+        restart({});
+        QVERIFY(showActive());
+        QQuickItem *start = item(QStringLiteral("projectButton"));
+        start->forceActiveFocus(Qt::TabFocusReason);
+        QQuickItem *list = item(QStringLiteral("zoneList"));
+        const int last = list->property("count").toInt() - 1;
+        QTest::keyClick(view.get(), Qt::Key_Backtab);
+        QQuickItem *focused = view->activeFocusItem();
+        QVERIFY(focused);
+        QCOMPARE(accessibleName(focused),
+                 QStringLiteral("Volume ") + item(QStringLiteral("zoneName"), row(last))->property("text").toString());
+        QVERIFY(onScreen(focused));
+        // Four stops a row, back to the first row's opener, then the app bar.
+        for (int i = 0; i < 4 * (last + 1) - 1; ++i)
+            QTest::keyClick(view.get(), Qt::Key_Backtab);
+        QCOMPARE(view->activeFocusItem(), item(QStringLiteral("zoneOpener"), row(0)));
+        QTest::keyClick(view.get(), Qt::Key_Backtab);
+        QCOMPARE(accessibleName(view->activeFocusItem()), QStringLiteral("Menu"));
+    }
+
     // Side by side, the row whose controls are shown is marked (for the eye
     // and as selected for a screen reader); the narrow list marks nothing.
     void currentZoneIsMarkedSideBySide()
@@ -386,6 +416,29 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QVERIFY(!f.controller->searchIsVisible());
         QVERIFY(button->hasActiveFocus());
+    }
+
+    // The search box scrolls with the rows: opened from far down the list it
+    // comes into sight at the top with the rows below it, and closed it leaves
+    // the first row at the top of the list.
+    void searchBoxSitsAboveTheRows()
+    {
+        restart({});
+        QVERIFY(showActive());
+        QQuickItem *list = item(QStringLiteral("zoneList"));
+        QQuickItem *box = item(QStringLiteral("searchBox"));
+        QVERIFY(row(14));
+        const auto topOf = [list](QQuickItem *target) { return target->mapToItem(list, QPointF(0, 0)).y(); };
+        QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(box->height() > 40 && !box->property("running").toBool());
+        QTRY_COMPARE(topOf(box), 0.0);
+        QTRY_COMPARE(topOf(row(0)), box->height());
+        type(QStringLiteral("zona 1"));
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QVERIFY(!f.controller->searchIsVisible());
+        QTRY_COMPARE(box->height(), 0.0);
+        QTRY_COMPARE(topOf(row(0)), 0.0);
     }
 
     void backKeysLeaveTheExpandedView_data()

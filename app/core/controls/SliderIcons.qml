@@ -10,6 +10,14 @@ RowLayout {
     property string accessibleName: "Volume"
     property string sliderName: "volumeSlider"
     signal changeRequested(int value)
+    // For an owner that places the keyboard itself: Tab on the slider asks
+    // for `tabbedPast` instead of moving on.
+    property bool handsOnTab: false
+    signal tabbedPast()
+
+    function focusSlider(reason: int) {
+        slider.forceActiveFocus(reason)
+    }
 
     spacing: 4
 
@@ -26,6 +34,12 @@ RowLayout {
         accessibleName: root.accessibleName
         Layout.fillWidth: true
         onChangeRequested: value => root.changeRequested(value)
+        Keys.onTabPressed: event => {
+            if (root.handsOnTab)
+                root.tabbedPast()
+            else
+                event.accepted = false
+        }
 
     }
     AppIcon {

@@ -15,6 +15,16 @@ Item {
     property bool current: false
     signal openRequested(zoneModel zone)
     signal inputRequested(zoneModel zone)
+    // Tab past the row's last control, or Shift+Tab before its first: the
+    // list places the keyboard, as the row it goes to may not exist yet.
+    signal leaveRequested(bool forward)
+
+    function focusFirst() {
+        opener.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function focusLast() {
+        volume.focusSlider(Qt.BacktabFocusReason)
+    }
 
     visible: zone.visible
     // From the zone, not from `visible`: that also turns false while the list
@@ -32,6 +42,7 @@ Item {
         Accessible.selected: row.current
         Accessible.onPressAction: opener.clicked()
         onClicked: row.openRequested(row.zone)
+        Keys.onBacktabPressed: row.leaveRequested(false)
         background: Rectangle {
             color: opener.pressed ? AppTheme.zoneRowPressedColor
                  : row.current ? AppTheme.currentZoneRowColor : "transparent"
@@ -89,11 +100,14 @@ Item {
             onClicked: row.inputRequested(row.zone)
         }
         SliderIcons {
+            id: volume
             sliderName: "zoneVolume"
             accessibleName: "Volume " + row.zone.name
             value: row.zone.volume
             Layout.fillWidth: true
-            onChangeRequested: volume => row.controller.setVolume(volume, row.zone)
+            onChangeRequested: value => row.controller.setVolume(value, row.zone)
+            handsOnTab: true
+            onTabbedPast: row.leaveRequested(true)
         }
     }
 

@@ -49,6 +49,7 @@ Page {
         if (!page.controller.searchIsVisible)
             page.controller.setSearchVisibility(true)
         pager.setCurrentIndex(0)
+        zonesList.showTop()
         searchField.forceActiveFocus()
     }
     function closeSearch() {
@@ -275,93 +276,94 @@ Page {
             property bool following: false
             onCurrentIndexChanged: if (following) page.controller.setViewMode(currentIndex !== 0)
 
-            RefreshFlickable {
+            Item {
                 id: compactView
                 objectName: "compactView"
-                contentHeight: compactColumn.implicitHeight
-                onRefreshRequested: page.refresh()
+                clip: true
 
-                Column {
-                    id: compactColumn
-                    width: compactView.width
+                Item {
+                    id: searchBox
+                    objectName: "searchBox"
+                    width: parent.width
+                    // Scrolls with the rows; drawn over the list, which would
+                    // take the presses meant for the field.
+                    y: zonesList.headerY
+                    z: 1
+                    height: page.controller.searchIsVisible ? searchColumn.implicitHeight + 16 : 0
+                    // Shown from the start of its opening, so that its field can take the cursor.
+                    visible: page.controller.searchIsVisible || height > 0
+                    clip: true
+                    Behavior on height { NumberAnimation { duration: 200 } }
 
-                    Item {
-                        id: searchBox
-                        objectName: "searchBox"
-                        width: parent.width
-                        height: page.controller.searchIsVisible ? searchColumn.implicitHeight + 16 : 0
-                        // Shown from the start of its opening, so that its field can take the cursor.
-                        visible: page.controller.searchIsVisible || height > 0
-                        clip: true
-                        Behavior on height { NumberAnimation { duration: 200 } }
-
-                        Column {
-                            id: searchColumn
-                            x: 16
-                            y: 8
-                            width: parent.width - 32
-                            spacing: 4
-                            Text {
-                                text: "Buscar"
-                                font.family: AppTheme.titleSmall.family
-                                font.pixelSize: 12
-                                color: searchField.activeFocus ? AppTheme.colors.primary
-                                                               : AppTheme.colors.onSurfaceVariant
+                    Column {
+                        id: searchColumn
+                        x: 16
+                        y: 8
+                        width: parent.width - 32
+                        spacing: 4
+                        Text {
+                            text: "Buscar"
+                            font.family: AppTheme.titleSmall.family
+                            font.pixelSize: 12
+                            color: searchField.activeFocus ? AppTheme.colors.primary
+                                                           : AppTheme.colors.onSurfaceVariant
+                        }
+                        Item {
+                            width: parent.width
+                            height: searchField.implicitHeight
+                            TextField {
+                                id: searchField
+                                objectName: "searchField"
+                                anchors.fill: parent
+                                placeholderText: "Sala de estar, cozinha..."
+                                Accessible.name: "Buscar"
+                                leftPadding: 40
+                                rightPadding: 44
+                                onTextEdited: page.controller.setSearchText(text)
+                                // Escape empties the search first, then closes it.
+                                Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
+                                Keys.onEscapePressed: {
+                                    if (searchField.text.length > 0)
+                                        page.clearSearch()
+                                    else
+                                        page.closeSearch()
+                                }
                             }
-                            Item {
-                                width: parent.width
-                                height: searchField.implicitHeight
-                                TextField {
-                                    id: searchField
-                                    objectName: "searchField"
-                                    anchors.fill: parent
-                                    placeholderText: "Sala de estar, cozinha..."
-                                    Accessible.name: "Buscar"
-                                    leftPadding: 40
-                                    rightPadding: 44
-                                    onTextEdited: page.controller.setSearchText(text)
-                                    // Escape empties the search first, then closes it.
-                                    Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
-                                    Keys.onEscapePressed: {
-                                        if (searchField.text.length > 0)
-                                            page.clearSearch()
-                                        else
-                                            page.closeSearch()
-                                    }
-                                }
-                                AppIcon {
-                                    anchors.left: parent.left
-                                    anchors.leftMargin: 8
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: "search"
-                                    size: 20
-                                    color: AppTheme.colors.onSurfaceVariant
-                                }
-                                // Beside the field, not in it: the field takes
-                                // every press inside it for the text cursor.
-                                IconButton {
-                                    objectName: "clearSearchButton"
-                                    anchors.right: parent.right
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    iconName: "close"
-                                    accessibleName: "Limpar busca"
-                                    onClicked: page.clearSearch()
-                                }
+                            AppIcon {
+                                anchors.left: parent.left
+                                anchors.leftMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: "search"
+                                size: 20
+                                color: AppTheme.colors.onSurfaceVariant
+                            }
+                            // Beside the field, not in it: the field takes
+                            // every press inside it for the text cursor.
+                            IconButton {
+                                objectName: "clearSearchButton"
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                iconName: "close"
+                                accessibleName: "Limpar busca"
+                                onClicked: page.clearSearch()
                             }
                         }
                     }
+                }
 
-                    SummaryZonesList {
-                        width: parent.width
-                        height: Math.max(implicitHeight, compactView.height - searchBox.height)
-                        controller: page.controller
-                        markCurrent: page.wide
-                        onOpenRequested: zone => page.openZone(zone)
-                        onInputRequested: zone => {
-                            page.controller.setCurrentZone(zone)
-                            page.openInputSheet(zone)
-                        }
+                SummaryZonesList {
+                    id: zonesList
+                    anchors.fill: parent
+                    headerHeight: searchBox.height
+                    pinTop: page.controller.searchIsVisible
+                    controller: page.controller
+                    markCurrent: page.wide
+                    onOpenRequested: zone => page.openZone(zone)
+                    onInputRequested: zone => {
+                        page.controller.setCurrentZone(zone)
+                        page.openInputSheet(zone)
                     }
+                    onRefreshRequested: page.refresh()
                 }
             }
 
