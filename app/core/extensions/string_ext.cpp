@@ -64,4 +64,27 @@ QString toProjectId(const QString &text)
     return QStringLiteral("QZ-") + getMd5(text).left(8).toUpper();
 }
 
+// By hand rather than with a regular expression: this runs on every device
+// reply, and the expression engine alone costs the program half a mebibyte.
+QStringList splitLines(const QString &text, Qt::SplitBehavior behavior)
+{
+    QStringList lines;
+    const auto add = [&](qsizetype from, qsizetype to) {
+        if (to > from || !behavior.testFlag(Qt::SkipEmptyParts))
+            lines.append(text.mid(from, to - from));
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        add(start, i);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    add(start, text.size());
+    return lines;
+}
+
 } // namespace velanto::StringExt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,5 +16,8 @@ QString removeSpecialChars(const QString &text);
 QString capitalize(const QString &text);
 QString getMd5(const QString &text);
 QString toProjectId(const QString &text);
+// Lines ended by CR LF, a lone CR or a lone LF, as devices send them; empty
+// lines are kept unless skipped.
+QStringList splitLines(const QString &text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
 
 } // namespace velanto::StringExt

@@ -19,9 +19,13 @@ void load()
     if (loaded)
         return;
     loaded = true;
-    QDirIterator it(kFontDir, {QStringLiteral("*.ttf")});
+    // No name filter: the iterator would match it with a regular expression,
+    // and nothing else at start needs that engine.
+    QDirIterator it(kFontDir, QDir::Files);
     while (it.hasNext()) {
         const QString file = it.next();
+        if (!file.endsWith(QLatin1String(".ttf")))
+            continue;
         // Loading by name would copy each font onto the heap, and the font
         // engine would read it a second time; the uncompressed resource lies
         // in the mapped library and serves both without a copy.

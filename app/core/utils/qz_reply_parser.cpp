@@ -4,8 +4,9 @@
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace velanto::QzCmdBuilder {
 
@@ -32,9 +33,8 @@ QStringList cleaned(const QStringList &fields)
 
 AllZonesParsedResponse parseResponse(const QString &text)
 {
-    static const QRegularExpression lineBreak(QStringLiteral("(\r\n|\r|\n)"));
     AllZonesParsedResponse records;
-    const QStringList lines = text.split(lineBreak);
+    const QStringList lines = StringExt::splitLines(text);
     for (const QString &line : lines) {
         if (line.isEmpty() || !line.startsWith(QLatin1String("qz_")) || !line.contains(u','))
             continue;
@@ -128,8 +128,11 @@ bool answersRequest(const QString &request, const QString &line)
 
 std::optional<int> readInteger(const QString &text)
 {
-    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
-    if (!decimal.match(text).hasMatch())
+    // Digits only, after an optional sign: toInt alone would also take blanks
+    // around the number.
+    const qsizetype first = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == first
+        || !std::all_of(text.begin() + first, text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
     bool ok = false;
     const int value = text.toInt(&ok, 10);

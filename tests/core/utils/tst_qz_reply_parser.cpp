@@ -215,6 +215,31 @@ private slots:
         QCOMPARE(data.zoneId, record.zoneId);
         QCOMPARE(data.values, values);
     }
+
+    // A device's number: digits after an optional sign, nothing around them.
+    void readIntegerTakesDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected"); // -1000 for none
+        QTest::newRow("plain") << "42" << 42;
+        QTest::newRow("negative") << "-3" << -3;
+        QTest::newRow("plus sign") << "+7" << 7;
+        QTest::newRow("leading zeros") << "007" << 7;
+        QTest::newRow("empty") << "" << -1000;
+        QTest::newRow("sign alone") << "-" << -1000;
+        QTest::newRow("blank before") << " 5" << -1000;
+        QTest::newRow("blank after") << "5 " << -1000;
+        QTest::newRow("letter inside") << "4a" << -1000;
+        QTest::newRow("two signs") << "+-4" << -1000;
+        QTest::newRow("beyond int") << "99999999999" << -1000;
+        QTest::newRow("other script's digit") << QStringLiteral("\u0663") << -1000;
+    }
+    void readIntegerTakesDigitsOnly()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(QzCmdBuilder::readInteger(text).value_or(-1000), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_qz_reply_parser)

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "core/extensions/string_ext.h"
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/interactor/repositories/socket_commands_respository.h"
 #include "core/utils/app_exception.h"
@@ -192,8 +193,7 @@ void SceneController::deviceText(const QString &text)
                 a.state = Recall::State::Unanswered;
         return;
     }
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    for (const QString &raw : text.split(lineBreak, Qt::SkipEmptyParts)) {
+    for (const QString &raw : StringExt::splitLines(text, Qt::SkipEmptyParts)) {
         const QString line = raw.trimmed();
         const QStringList fields = line.split(u',');
         const auto word = OrvanaCommandsExt::fromString(fields.value(0).trimmed());
