@@ -233,19 +233,29 @@ Page {
                 objectName: "menuButton"
                 iconName: "menu"
                 accessibleName: "Menu"
-                onClicked: optionsDrawer.open()
+                onClicked: page.openOptions()
             }
         }
     }
 
-    OptionsMenu {
-        id: optionsDrawer
-        objectName: "optionsDrawer"
-        host: page.controller
-        // Opened by the menu button only: an edge drag would take the clicks
-        // meant for the controls beside the window's edge.
-        dragMargin: 0
-        onFactoryRestore: page.controller.restoreFactoryDefaults()
+    // The options drawer is built the first time it is opened: most visits
+    // never open it, and it holds a controller and a dozen controls.
+    property OptionsMenu optionsDrawer: null
+    function openOptions() {
+        if (!optionsDrawer)
+            optionsDrawer = optionsMenuComponent.createObject(page) as OptionsMenu
+        optionsDrawer.open()
+    }
+    Component {
+        id: optionsMenuComponent
+        OptionsMenu {
+            objectName: "optionsDrawer"
+            host: page.controller
+            // Opened by the menu button only: an edge drag would take the clicks
+            // meant for the controls beside the window's edge.
+            dragMargin: 0
+            onFactoryRestore: page.controller.restoreFactoryDefaults()
+        }
     }
 
     LoadingOverlay {
