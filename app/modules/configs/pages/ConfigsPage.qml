@@ -23,7 +23,7 @@ Page {
     Component.onCompleted: if (fullyVisible && controller) controller.syncDevices()
     Component.onDestruction: if (controller) controller.dispose()
 
-    header: ToolBar {
+    header: AppToolBar {
         // The whole page waits under the loading barrier, its app bar too.
         enabled: !overlay.covered
         Material.background: AppTheme.appBarColor

@@ -67,7 +67,7 @@ Page {
 
     BackShortcut { page: page; button: back }
 
-    header: ToolBar {
+    header: AppToolBar {
         Material.background: AppTheme.appBarColor
         Material.foreground: AppTheme.colors.onSurface
         Item {

@@ -68,6 +68,8 @@ Item {
         anchors.fill: parent
         visible: !root.empty
         clip: true
+        // One row ahead of sight either way (the default keeps about two).
+        cacheBuffer: 170
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
         Keys.onPressed: event => keyboardScroll.handle(event)

@@ -23,7 +23,7 @@ Page {
 
     BackShortcut { page: page; button: backButton }
 
-    header: ToolBar {
+    header: AppToolBar {
         Material.background: AppTheme.appBarColor
         Material.foreground: AppTheme.colors.onSurface
         RowLayout {

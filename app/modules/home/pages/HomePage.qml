@@ -65,31 +65,48 @@ Page {
         pager.currentIndex = 1
     }
 
+    // The sheets, the options drawer and the zone's full controls come from
+    // one file loaded the first time any of them is needed: naming their
+    // types here would load them all with the page (about half a mebibyte)
+    // for a visit that may open none of them.
+    property QtObject parts: null
+    function part(name: string): Component {
+        if (!parts) {
+            const component = Qt.createComponent(Qt.resolvedUrl("HomePageParts.qml"), Component.PreferSynchronous, page)
+            if (component.status !== Component.Ready) {
+                console.error("The home page's parts cannot be loaded:", component.errorString())
+                return null
+            }
+            parts = component.createObject(page, { page: page })
+        }
+        return parts[name]
+    }
+
     function openProjectSheet() {
-        BottomSheets.showCustomModalBottomSheet(page, projectSheet, false)
+        BottomSheets.showCustomModalBottomSheet(page, page.part("projectSheet"), false)
     }
     function openZoneSheet() {
-        BottomSheets.showCustomModalBottomSheet(page, zoneSheet, true)
+        BottomSheets.showCustomModalBottomSheet(page, page.part("zoneSheet"), true)
     }
     function openEqualizerSheet() {
-        BottomSheets.showCustomModalBottomSheet(page, equalizerSheet, false)
+        BottomSheets.showCustomModalBottomSheet(page, page.part("equalizerSheet"), false)
     }
     function openDisableAllSheet() {
-        BottomSheets.showCustomModalBottomSheet(page, disableAllSheet, false)
+        BottomSheets.showCustomModalBottomSheet(page, page.part("disableAllSheet"), false)
     }
     // The scenes sheet closes with what else the user asked for: a name for
     // a new scene or a renamed one, or a deletion to confirm.
     function openScenesSheet() {
         const scenes = page.controller.scenes
-        BottomSheets.showCustomModalBottomSheet(page, scenesSheet, true).then(asked => {
+        BottomSheets.showCustomModalBottomSheet(page, page.part("scenesSheet"), true).then(asked => {
             if (!asked)
                 return
             if (asked.action === "save")
-                BottomSheets.showCustomModalBottomSheet(page, saveSceneSheet, true)
+                BottomSheets.showCustomModalBottomSheet(page, page.part("saveSceneSheet"), true)
             else if (asked.action === "rename")
-                BottomSheets.showCustomModalBottomSheet(page, saveSceneSheet, true, { renaming: asked.name })
+                BottomSheets.showCustomModalBottomSheet(page, page.part("saveSceneSheet"), true, { renaming: asked.name })
             else if (asked.action === "delete")
-                BottomSheets.showCustomModalBottomSheet(page, deleteSceneSheet, false, { name: asked.name })
+                BottomSheets.showCustomModalBottomSheet(page, page.part("deleteSceneSheet"), false, { name: asked.name })
                     .then(confirmed => { if (confirmed) scenes.remove(asked.name) })
         })
     }
@@ -97,7 +114,7 @@ Page {
     function openInputSheet(zone) {
         inputSheetZone = zone
         const controller = page.controller
-        BottomSheets.showCustomModalBottomSheet(page, inputSheet, true)
+        BottomSheets.showCustomModalBottomSheet(page, page.part("inputSheet"), true)
             .then(() => controller.inputSheetClosed())
     }
 
@@ -148,7 +165,7 @@ Page {
     // Back from the expanded view to the compact one, as its back button does.
     BackShortcut { page: page; button: backButton }
 
-    header: ToolBar {
+    header: AppToolBar {
         Material.background: AppTheme.appBarColor
         Material.foreground: AppTheme.colors.onSurface
         RowLayout {
@@ -243,19 +260,8 @@ Page {
     property OptionsMenu optionsDrawer: null
     function openOptions() {
         if (!optionsDrawer)
-            optionsDrawer = optionsMenuComponent.createObject(page) as OptionsMenu
+            optionsDrawer = page.part("optionsMenu").createObject(page) as OptionsMenu
         optionsDrawer.open()
-    }
-    Component {
-        id: optionsMenuComponent
-        OptionsMenu {
-            objectName: "optionsDrawer"
-            host: page.controller
-            // Opened by the menu button only: an edge drag would take the clicks
-            // meant for the controls beside the window's edge.
-            dragMargin: 0
-            onFactoryRestore: page.controller.restoreFactoryDefaults()
-        }
     }
 
     LoadingOverlay {
@@ -397,28 +403,11 @@ Page {
                     property Item content: null
                     function build() {
                         if (!content)
-                            content = zoneViewComponent.createObject(expandedColumn, { width: Qt.binding(() => expandedColumn.width) })
+                            content = page.part("zoneView").createObject(expandedColumn, { width: Qt.binding(() => expandedColumn.width) })
                     }
                     Component.onCompleted: if (expandedView.visible) build()
                 }
-                Component {
-                    id: zoneViewComponent
-                    ColumnLayout {
-                        spacing: 12
 
-                        DeviceInfoHeader {
-                            controller: page.controller
-                            Layout.fillWidth: true
-                            onZonePickerRequested: page.openZoneSheet()
-                            onInputRequested: page.openInputSheet(page.controller.currentZone)
-                        }
-                        ZoneControls {
-                            controller: page.controller
-                            Layout.fillWidth: true
-                            onEqualizerPickerRequested: page.openEqualizerSheet()
-                        }
-                    }
-                }
             }
         }
 
@@ -440,71 +429,4 @@ Page {
         }
     }
 
-    Component {
-        id: projectSheet
-        SelectableListView {
-            id: projectList
-            title: "Projetos"
-            titleIcon: "group"
-            keys: Array.from(page.controller.projects, project => project.id)
-            labels: Array.from(page.controller.projects, project => project.label)
-            selectedKey: page.controller.currentProject.id
-            onSelected: index => {
-                page.controller.setProject(page.controller.projects[index])
-                BottomSheets.closeContaining(projectList)
-            }
-        }
-    }
-    Component {
-        id: zoneSheet
-        ZonesBottomSheet {
-            controller: page.controller
-        }
-    }
-    Component {
-        id: inputSheet
-        EditChannelsBottomSheet {
-            device: page.controller.currentDevice
-            zone: page.inputSheetZone
-            onSelected: (channel, zone, device) => page.controller.setCurrentChannel(channel, zone, device.channels)
-        }
-    }
-    Component {
-        id: equalizerSheet
-        SelectableListView {
-            id: presetList
-            title: "Equalizadores"
-            titleIcon: "equalizer"
-            keys: Array.from(page.controller.presets, preset => preset.name)
-            labels: Array.from(page.controller.presets, preset => preset.label)
-            selectedKey: page.controller.currentEqualizer.name
-            onSelected: index => {
-                page.controller.choosePreset(page.controller.presets[index])
-                BottomSheets.closeContaining(presetList)
-            }
-        }
-    }
-    Component {
-        id: disableAllSheet
-        DisableAllZonesBottomSheet {
-            onConfirmed: page.controller.disableAllZones()
-        }
-    }
-    Component {
-        id: scenesSheet
-        ScenesBottomSheet {
-            scenes: page.controller.scenes
-        }
-    }
-    Component {
-        id: saveSceneSheet
-        SaveSceneBottomSheet {
-            scenes: page.controller.scenes
-            zones: page.controller.projectZones
-        }
-    }
-    Component {
-        id: deleteSceneSheet
-        DeleteConfirmationBottomSheet {}
-    }
 }

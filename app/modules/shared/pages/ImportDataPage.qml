@@ -31,7 +31,7 @@ Page {
 
     BackShortcut { page: page; button: backButton }
 
-    header: ToolBar {
+    header: AppToolBar {
         background: Rectangle { color: AppTheme.appBarColor }
         RowLayout {
             anchors.fill: parent
