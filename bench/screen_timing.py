@@ -244,12 +244,18 @@ def frames_during_sync(build, processes, work, simulator, run):
         pressed = press_refresh(velanto.process.pid)
         end = wait_for("the full sync of the three devices",
                        lambda: velanto.alive() and synced(velanto.entries(), macs, pressed), 30)
-        # The frame begun after the last reply was read shows the sync.
-        wait_for("a frame after the sync", lambda: any(f[0] >= end for f in frames(velanto.entries())), 5)
+        # The frame begun after the last reply was read shows the sync. A
+        # sync that changes nothing in sight draws none: the current device
+        # was read as the page opened, and the rows of the other devices are
+        # built only as they come into sight.
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline and not any(f[0] >= end for f in frames(velanto.entries())):
+            time.sleep(0.1)
         shown = frames(velanto.entries())
     finally:
         processes.stop(velanto.process)
-    last = next(i for i, f in enumerate(shown) if f[0] >= end)
+    after = [i for i, f in enumerate(shown) if f[0] >= end]
+    last = after[0] if after else len(shown) - 1
     measured = shown[1:last + 1]  # the first frame belongs to the start-up
     gaps = [(b[1] - a[1]) * 1000 for a, b in zip(shown[:last], shown[1:last + 1])]
     first = shown[0][0]
