@@ -331,6 +331,20 @@ def announce_to_screen(app, velanto, simulator, address, mac, changes):
     context = GLib.MainContext.default()
     results = []
     try:
+        # The program hears of a new listener over the bus a moment later and
+        # sends no events before: changes that are not measured come first,
+        # until one of them is heard.
+        end = time.monotonic() + 15
+        warm = 0
+        while not seen and time.monotonic() < end:
+            warm += 1
+            simulator.run(f"announce {address} qz_vol_set Z1 {50 + warm % 2}")
+            until = time.monotonic() + 1
+            while not seen and time.monotonic() < until:
+                if not context.iteration(False):
+                    time.sleep(0.0005)
+        if not seen:
+            raise TimeoutError("no value change on the slider reached this script")
         for i in range(changes):
             wanted = 60 + i
             while context.iteration(False):
