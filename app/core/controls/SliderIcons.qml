@@ -40,7 +40,6 @@ RowLayout {
             else
                 event.accepted = false
         }
-
     }
     AppIcon {
         name: "volume_up"

@@ -1,10 +1,9 @@
 #include "modules/cli/zone_command.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 
 #include "core/models/zone_group_model.h"
+#include "core/utils/qz_reply_parser.h"
 
 namespace velanto::ZoneCommand {
 
@@ -26,12 +25,11 @@ QString folded(const QString &text)
     return text.toCaseFolded().remove(u' ');
 }
 
+// At most four digits: a stray key gives a usage error, not a huge number.
 std::optional<int> integerOf(const QString &text)
 {
-    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]{1,4}")));
-    if (!decimal.match(text).hasMatch())
-        return std::nullopt;
-    return text.toInt();
+    const qsizetype digits = text.size() - (text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0);
+    return digits <= 4 ? QzCmdBuilder::readInteger(text) : std::nullopt;
 }
 
 QString candidatesOf(const QList<Target> &targets)

@@ -117,6 +117,34 @@ private slots:
         QCOMPARE(changes, 0);
         QCOMPARE(repository.pendingKeys(), QStringList{});
     }
+
+    // A time-out report read back into its device and word; anything else
+    // (a device's error line included) is no time-out.
+    void timedOutReadsItsReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("mac");  // empty: not a time-out
+        QTest::addColumn<QString>("word");
+        QTest::newRow("as written") << "Cmd Timeout 0.2 - [a1b2c3][qz_vol_get]" << "a1b2c3" << "qz_vol_get";
+        QTest::newRow("empty MAC") << "Cmd Timeout 2 - [][qz_power_set]" << "" << "qz_power_set";
+        QTest::newRow("upper-case word") << "Cmd Timeout 2 - [a1][QZ_VOL_SET]" << "" << "";
+        QTest::newRow("empty word") << "Cmd Timeout 2 - [a1][]" << "" << "";
+        QTest::newRow("one bracket pair") << "Cmd Timeout 2 - [qz_vol_set]" << "" << "";
+        QTest::newRow("text after") << "Cmd Timeout 2 - [a1][qz_vol_set] " << "" << "";
+        QTest::newRow("device error") << "qz_vol_set,a1,ERROR [a1][qz_vol_set]" << "" << "";
+    }
+    void timedOutReadsItsReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, mac);
+        QFETCH(QString, word);
+        const auto read = SocketCommandsRespository::timedOut(report);
+        QCOMPARE(read.has_value(), !word.isEmpty());
+        if (read) {
+            QCOMPARE(read->macAddress, mac);
+            QCOMPARE(read->word, word);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_socket_commands_respository)

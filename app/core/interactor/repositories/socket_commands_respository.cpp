@@ -1,5 +1,7 @@
 #include "core/interactor/repositories/socket_commands_respository.h"
 
+#include <algorithm>
+
 namespace velanto {
 
 namespace {
@@ -88,6 +90,27 @@ void SocketCommandsRespository::_onTimeout(const QString &key, std::chrono::mill
     // A report that follows closely keeps its full 500 ms rather than being
     // cleared by the reset of the one before.
     m_resetTimer.start();
+}
+
+std::optional<TimedOutCommand> SocketCommandsRespository::timedOut(const QString &report)
+{
+    // "Cmd Timeout <seconds> - [<mac>][<word>]", as _onTimeout writes it.
+    if (!report.startsWith(QLatin1String("Cmd Timeout ")) || !report.endsWith(u']'))
+        return std::nullopt;
+    const qsizetype wordStart = report.lastIndexOf(u'[');
+    if (wordStart < 1 || report.at(wordStart - 1) != u']')
+        return std::nullopt;
+    const qsizetype macStart = report.lastIndexOf(u'[', wordStart - 2);
+    if (macStart < 0)
+        return std::nullopt;
+    TimedOutCommand command{report.mid(macStart + 1, wordStart - 2 - macStart),
+                            report.mid(wordStart + 1, report.size() - wordStart - 2)};
+    const bool wordOk = !command.word.isEmpty() && std::all_of(command.word.begin(), command.word.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || c == u'_';
+    });
+    if (!wordOk || command.macAddress.contains(u']'))
+        return std::nullopt;
+    return command;
 }
 
 QString SocketCommandsRespository::_build(const CommandTimerCallback &callback)

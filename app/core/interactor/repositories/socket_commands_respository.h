@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 #include "core/enums/orvana_commands.h"
 
@@ -30,6 +31,13 @@ struct CommandTimerCallback {
     QPointer<QTimer> timer;
 };
 
+// What a time-out report names: the device's MAC and the command word as it
+// was sent.
+struct TimedOutCommand {
+    QString macAddress;
+    QString word;
+};
+
 // The pending commands of one listening connection. Replies are matched by
 // device and the set form of the command word only (no zone), and time-outs
 // are reported as text through `errorSignal`.
@@ -47,6 +55,9 @@ public:
     void addResponse(const QString &macAddress, OrvanaCommands command);
 
     static QString _toKey(const QString &macAddress, OrvanaCommands command);
+    // The device and word of a report made by `errorSignal` on a time-out;
+    // nothing for any other text.
+    static std::optional<TimedOutCommand> timedOut(const QString &report);
 
     const CommandTimeouts &timeouts() const { return m_timeouts; }
     QStringList pendingKeys() const { return m_timers.keys(); }

@@ -4,6 +4,7 @@
 
 #include "core/extensions/socket_connection_ext.h"
 #include "core/interactor/repositories/settings_contract.h"
+#include "core/interactor/repositories/socket_commands_respository.h"
 #include "core/models/reply_merge.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/boundary.h"
@@ -12,7 +13,6 @@
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/qz_reply_parser.h"
 
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace velanto {
@@ -122,10 +122,12 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
     // A setting that was not confirmed may still have been carried out: what
     // the device has is read again, until it answers (a bounded number of
     // times: a device that never answers a query is not asked for ever).
-    static const QRegularExpression unconfirmed(QStringLiteral("^Cmd Timeout .*\\[[a-z_]+_(set|get)\\]$"));
-    const QRegularExpressionMatch match = unconfirmed.match(message);
-    if (device && match.hasMatch())
-        _settleDevice(*device, match.captured(1) == QLatin1String("get"));
+    const std::optional<TimedOutCommand> unconfirmed = SocketCommandsRespository::timedOut(message);
+    const auto isWord = [&](QLatin1String suffix) {
+        return unconfirmed && unconfirmed->word.size() > suffix.size() && unconfirmed->word.endsWith(suffix);
+    };
+    if (device && (isWord(QLatin1String("_set")) || isWord(QLatin1String("_get"))))
+        _settleDevice(*device, isWord(QLatin1String("_get")));
 }
 
 bool HomePageController::isSettling() const

@@ -1,7 +1,6 @@
 #include "modules/home/controllers/scene_controller.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include <QCoro/QCoroTimer>
 
@@ -184,11 +183,10 @@ void SceneController::deviceText(const QString &text)
         return;
     // The connection gave up waiting for a word: a later read of the device
     // must not pass for the answer.
-    static const QRegularExpression timeout(QStringLiteral("^Cmd Timeout .*\\[([^\\]]*)\\]\\[([a-z_]+)\\]$"));
-    if (const QRegularExpressionMatch match = timeout.match(text.trimmed()); match.hasMatch()) {
-        const auto word = OrvanaCommandsExt::fromString(match.captured(2));
+    if (const auto timeout = SocketCommandsRespository::timedOut(text.trimmed())) {
+        const auto word = OrvanaCommandsExt::fromString(timeout->word);
         for (Recall::Awaited &a : m_recall->awaited)
-            if (word && a.state == Recall::State::Waiting && a.mac == match.captured(1).toLower()
+            if (word && a.state == Recall::State::Waiting && a.mac == timeout->macAddress.toLower()
                 && OrvanaCommandsExt::asSet(a.word) == OrvanaCommandsExt::asSet(*word))
                 a.state = Recall::State::Unanswered;
         return;

@@ -257,10 +257,10 @@ Page {
 
     // The options drawer is built the first time it is opened: most visits
     // never open it, and it holds a controller and a dozen controls.
-    property OptionsMenu optionsDrawer: null
+    property Drawer optionsDrawer: null
     function openOptions() {
         if (!optionsDrawer)
-            optionsDrawer = page.part("optionsMenu").createObject(page) as OptionsMenu
+            optionsDrawer = page.part("optionsMenu").createObject(page) as Drawer
         optionsDrawer.open()
     }
 
