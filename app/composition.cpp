@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 
 #include "core/box/box_store.h"
+#include "core/device/device_sessions.h"
 #include "core/interactor/controllers/device_monitor_controller.h"
 #include "core/interactor/controllers/loading_overlay_controller.h"
 #include "core/interactor/repositories/settings_contract.h"
@@ -46,8 +47,10 @@ void Application::compose(std::function<SettingsContract *()> buildSettings)
     Toasts *toasts = m_toasts;
     BoxStore *boxes = m_boxStore.get();
     const DeploymentSettings deployment = DeploymentSettings::fromEnvironment();
-    // Every channel that exchanges with a device waits in the same line.
-    const auto queues = std::make_shared<ExchangeQueues>();
+    // The program's one link per device; every channel that exchanges with a
+    // device waits in its queue.
+    DeviceSessions *sessions = new DeviceSessions({}, this);
+    const auto queues = sessions->queues();
 
     registry.registerSingleton<DeviceMonitorController>([settings] { return new DeviceMonitorController(settings()); });
     registry.registerFactory<OptionsBottomSheetController>([settings, boxes, router, deployment] {
@@ -68,7 +71,7 @@ void Application::compose(std::function<SettingsContract *()> buildSettings)
     });
     registry.registerFactory<ConfigsPageController>([settings] { return new ConfigsPageController(settings()); });
     registry.registerLazySingleton<HomePageController>(
-        [settings, router] { return new HomePageController(settings(), router); });
+        [settings, router, sessions] { return new HomePageController(settings(), router, sessions); });
     registry.registerLazySingleton<DeviceConfigurationPageController>([settings, toasts, queues] {
         auto *configuration = new DeviceConfigurationPageController(settings(), toasts);
         configuration->shareExchangeQueues(queues);

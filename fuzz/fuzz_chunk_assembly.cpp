@@ -1,6 +1,6 @@
 // Chunks from a device are outside input in arbitrary pieces: assembly must
 // never lose, duplicate or reorder text, and the buffer must stay bounded.
-#include "core/extensions/chunk_assembler.h"
+#include "core/device/chunk_assembler.h"
 #include "core/utils/app_exception.h"
 
 #include <QByteArray>

@@ -1,18 +1,18 @@
-// The listening connections of a controller's table against a simulated device
-// over real loopback sockets.
+// A device session (and the home page's sessions) against a simulated device
+// over real loopback sockets: real connections, time-outs and disconnects.
 #include <QtTest>
 
 #include "support/coro_wait.h"
 #include "support/device_fixture.h"
 
-#include "core/extensions/socket_connection_ext.h"
+#include "core/device/device_sessions.h"
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/qz_reply_parser.h"
+#include "modules/home/controllers/home_connections.h"
 
 using namespace velanto;
 using namespace velanto::devicesim;
 using namespace testsupport;
-namespace Ext = velanto::SocketConnectionExt;
 
 namespace {
 const QString kIp = QStringLiteral("127.0.0.101");
@@ -37,6 +37,16 @@ struct Received {
         return n;
     }
 };
+// Whether the task ends without a failure.
+bool finishes(QCoro::Task<void> task)
+{
+    try {
+        test::awaitTask(std::move(task));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 } // namespace
 
 class tst_device_connection : public QObject {
@@ -44,25 +54,33 @@ class tst_device_connection : public QObject {
 
     std::unique_ptr<DeviceSimulator> m_simulator;
     SimulatedDevice *m_device = nullptr;
-    std::unique_ptr<ChannelController> m_controller;
+    std::unique_ptr<DeviceSessions> m_sessions;
+    DeviceSession *m_session = nullptr;
     Received m_received;
-    // The table a connection owner keeps, as the home controller keeps its own.
-    ConnectionTable m_table;
 
     QString mac() const { return m_device->macAddress(); }
-    ConnectionTable &table() { return m_table; }
 
-    // Opens a connection as the home controller does and listens to it.
-    bool openAndListen(const QString &ip = kIp, const QString &macAddress = {})
+    // Opens the device's session and listens to it, as the home page does.
+    bool openAndListen()
     {
-        auto socket = awaitTask(m_controller->initSocket(ip));
-        if (!socket.value)
+        m_session = m_sessions->session(kIp, mac());
+        if (!finishes(m_session->open()))
             return false;
-        table().insert(SocketConnection::create(ip, macAddress.isEmpty() ? mac() : macAddress, *socket.value));
-        Ext::listenTo(
-            table(), ip, [this](const QString &text) { m_received.data.append(text); },
-            [this](const QString &message, const QString &from) { m_received.errors.append({message, from}); });
-        return true;
+        follow(m_session);
+        m_session->listen();
+        return m_session->isListening();
+    }
+    void follow(DeviceSession *session)
+    {
+        connect(session, &DeviceSession::received, this, [this](const QString &text) { m_received.data.append(text); });
+        connect(session, &DeviceSession::refused, this,
+                [this](const QString &line) { m_received.errors.append({line, kIp}); });
+        connect(session, &DeviceSession::failed, this,
+                [this](const QString &message) { m_received.errors.append({message, kIp}); });
+        connect(session, &DeviceSession::unconfirmed, this, [this](const UnconfirmedCommand &command) {
+            if (command.reason == UnconfirmedCommand::Reason::TimedOut)
+                m_received.errors.append({command.text(), kIp});
+        });
     }
 
 private slots:
@@ -70,13 +88,12 @@ private slots:
     {
         m_simulator = startDevice(kIp, &m_device);
         QVERIFY(m_simulator);
-        m_controller = std::make_unique<ChannelController>();
+        m_sessions = std::make_unique<DeviceSessions>();
         m_received = {};
     }
     void cleanup()
     {
-        Ext::cancelAll(table());
-        m_controller.reset();
+        m_sessions.reset();
         m_simulator.reset();
     }
 
@@ -85,30 +102,46 @@ private slots:
     void severalOutstandingQueriesAreAnswered()
     {
         QVERIFY(openAndListen());
-        Ext::send(table(), QzCmdBuilder::getPowerAll(mac()), kIp);
-        Ext::send(table(), QzCmdBuilder::getChannelAll(mac()), kIp);
-        Ext::send(table(), QzCmdBuilder::getVolumeAll(mac()), kIp);
-        Ext::send(table(), QzCmdBuilder::getBalanceAll(mac()), kIp);
+        m_session->send(QzCmdBuilder::getPowerAll(mac()));
+        m_session->send(QzCmdBuilder::getChannelAll(mac()));
+        m_session->send(QzCmdBuilder::getVolumeAll(mac()));
+        m_session->send(QzCmdBuilder::getBalanceAll(mac()));
         QTRY_COMPARE_WITH_TIMEOUT(m_received.count(OrvanaCommands::qzBalSet), 8, 5000);
         QCOMPARE(m_received.count(OrvanaCommands::qzPwrSet), 8);
         QCOMPARE(m_received.count(OrvanaCommands::qzZoneChannelSet), 8);
         QCOMPARE(m_received.count(OrvanaCommands::qzVolSet), 8);
-        QTRY_VERIFY_WITH_TIMEOUT(table().find(kIp)->repository->pendingKeys().isEmpty(), 6000);
-        QTest::qWait(200);
+        QCOMPARE(m_session->pending().waiting(), qsizetype(0));
         QCOMPARE(m_received.errors.size(), 0);
     }
 
-    // A setting is confirmed with its set-form line, addressed by MAC in any case.
-    void sendByMacAddressInAnyCase()
+    // Answers that reach us together or cut apart: each command is answered
+    // by its own line, nothing is left waiting and nothing is reported.
+    void answersAreMatchedWhateverTheReads_data()
     {
+        QTest::addColumn<int>("chunks"); // the simulator cuts each reply in this many writes
+        QTest::newRow("whole") << 1;
+        QTest::newRow("cut mid-line") << 3;
+    }
+    void answersAreMatchedWhateverTheReads()
+    {
+        QFETCH(int, chunks);
         QVERIFY(openAndListen());
-        ZoneModel zone(ZoneModel::Fields{.id = QStringLiteral("Z3")});
-        Ext::send(table(), QzCmdBuilder::setVolume(mac(), 42, zone), {}, mac().toUpper());
-        QTRY_VERIFY_WITH_TIMEOUT(!m_received.records().isEmpty(), 5000);
-        const ParsedResponse reply = m_received.records().first();
-        QCOMPARE(reply.cmd, OrvanaCommands::qzVolSet);
-        QCOMPARE(reply.zoneId, QStringLiteral("Z3"));
-        QCOMPARE(reply.data, QStringLiteral("42"));
+        if (chunks > 1)
+            m_device->setSplit(chunks, 30);
+        ZoneModel z1(ZoneModel::Fields{.id = QStringLiteral("Z1")});
+        ZoneModel z2(ZoneModel::Fields{.id = QStringLiteral("Z2")});
+        m_session->send(QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac(), z1));
+        m_session->send(QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac(), z1));
+        m_session->send(QzCmdBuilder::setVolume(mac(), 11, z1));
+        m_session->send(QzCmdBuilder::setVolume(mac(), 22, z2));
+        m_session->send(QzCmdBuilder::getVolumeAll(mac()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_received.count(OrvanaCommands::qzVolSet), 10, 5000);
+        QCOMPARE(m_received.count(OrvanaCommands::qzEqBlockSet), 2);
+        QCOMPARE(m_session->pending().waiting(), qsizetype(0));
+        // No line is delivered cut or twice.
+        for (const ParsedResponse &r : m_received.records())
+            QVERIFY2(!r.data.isEmpty(), qPrintable(r.zoneId));
+        QCOMPARE(m_received.errors.size(), 0);
     }
 
     void timeoutIsReportedAfterItsTime_data()
@@ -128,14 +161,13 @@ private slots:
         m_device->setNoReply({word});
         QElapsedTimer clock;
         clock.start();
-        Ext::send(table(), QString(line).replace(QLatin1String("MAC"), mac()), kIp);
+        m_session->send(QString(line).replace(QLatin1String("MAC"), mac()));
         QTRY_COMPARE_WITH_TIMEOUT(m_received.errors.size(), 1, 8000);
         // A precise timer: the report never comes before its time.
         QVERIFY2(clock.elapsed() >= seconds * 1000, qPrintable(QString::number(clock.elapsed())));
         const QString expected = QStringLiteral("Cmd Timeout %1 - [%2][%3]").arg(seconds).arg(mac(), word);
         QCOMPARE(m_received.errors.first(), qMakePair(expected, kIp));
-        QTRY_COMPARE_WITH_TIMEOUT(table().find(kIp)->errorSignal().value(), QString(), 2000);
-        QCOMPARE(m_received.errors.size(), 1);
+        QCOMPARE(m_session->pending().waiting(), qsizetype(0));
     }
 
     // A change announced by another controller before a command is not its
@@ -146,63 +178,61 @@ private slots:
         m_device->setNoReply({QStringLiteral("qz_vol_set")});
         m_device->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z1"), QStringLiteral("30")});
         QTRY_COMPARE_WITH_TIMEOUT(m_received.count(OrvanaCommands::qzVolSet), 1, 5000);
-        Ext::send(table(), QStringLiteral("qz_vol_set,%1,Z1,31").arg(mac()), kIp);
+        m_session->send(QStringLiteral("qz_vol_set,%1,Z1,31").arg(mac()));
         QTRY_COMPARE_WITH_TIMEOUT(m_received.errors.size(), 1, 5000);
         QVERIFY(m_received.errors.first().first.startsWith(QLatin1String("Cmd Timeout 2 - [")));
     }
 
-    // The error text goes to onError whole; the next text reaches onData alone.
-    void errorTextThenDataAlone()
+    // A refusal is the device's answer: told as a refusal, typed, and never
+    // again as a time-out; the next reply is data on its own.
+    void refusalThenDataAlone()
     {
         QVERIFY(openAndListen());
+        QList<UnconfirmedCommand> unconfirmed;
+        connect(m_session, &DeviceSession::unconfirmed, this,
+                [&](const UnconfirmedCommand &command) { unconfirmed.append(command); });
         m_device->setErrorReply({QStringLiteral("qz_vol_get")});
-        Ext::send(table(), QzCmdBuilder::getVolumeAll(mac()), kIp);
+        m_session->send(QzCmdBuilder::getVolumeAll(mac()));
         QTRY_COMPARE_WITH_TIMEOUT(m_received.errors.size(), 1, 5000);
         QVERIFY(m_received.errors.first().first.toUpper().contains(QLatin1String("ERROR")));
-        QCOMPARE(m_received.errors.first().second, kIp);
         QCOMPARE(m_received.data.size(), 0);
+        QCOMPARE(unconfirmed.size(), 1);
+        QCOMPARE(unconfirmed.first().reason, UnconfirmedCommand::Reason::Refused);
+        QCOMPARE(unconfirmed.first().word, OrvanaCommands::qzVolGet);
         m_device->clearFaults();
-        Ext::send(table(), QzCmdBuilder::getPowerAll(mac()), kIp);
-        QTRY_COMPARE_WITH_TIMEOUT(m_received.data.size(), 1, 5000);
-        QVERIFY(!m_received.data.first().toUpper().contains(QLatin1String("ERROR")));
-        QVERIFY(m_received.data.first().startsWith(QLatin1String("qz_power_set,")));
+        m_session->send(QzCmdBuilder::getPowerAll(mac()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_received.count(OrvanaCommands::qzPwrSet), 8, 5000);
+        for (const QString &text : std::as_const(m_received.data))
+            QVERIFY(!text.toUpper().contains(QLatin1String("ERROR")));
+        QCOMPARE(m_session->pending().waiting(), qsizetype(0));
+        QCOMPARE(m_received.errors.size(), 1);
     }
 
-    // A reply split into several chunks is delivered once, whole.
-    void splitReplyIsDeliveredOnce()
-    {
-        QVERIFY(openAndListen());
-        m_device->setSplit(3, 30);
-        Ext::send(table(), QzCmdBuilder::getVolumeAll(mac()), kIp);
-        QTRY_COMPARE_WITH_TIMEOUT(m_received.count(OrvanaCommands::qzVolSet), 8, 5000);
-        QCOMPARE(m_received.data.size(), 1);
-    }
-
-    // The device closing the connection is a socket error: reported once, the
-    // listener stops, and a later send fails with "Bad state" (the text the
+    // The device closing the connection is a failure: reported once, the
+    // listening stops, and a later send fails with "Bad state" (the text the
     // home controller reconnects on) and destroys the socket.
     void deviceClosingTheConnection()
     {
         QVERIFY(openAndListen());
-        QPointer<QTcpSocket> socket = table().find(kIp)->socket;
+        QPointer<QTcpSocket> socket = m_session->socket();
         m_device->setCloseAfter(1);
-        Ext::send(table(), QzCmdBuilder::getPowerAll(mac()), kIp);
+        m_session->send(QzCmdBuilder::getPowerAll(mac()));
         QTRY_COMPARE_WITH_TIMEOUT(m_received.errors.size(), 1, 5000);
         QCOMPARE(m_received.count(OrvanaCommands::qzPwrSet), 8);
-        QCOMPARE(m_received.errors.first().second, kIp);
+        QVERIFY(!m_session->isListening());
         const QString line = QzCmdBuilder::getVolumeAll(mac());
         try {
-            Ext::send(table(), line, kIp);
+            m_session->send(line);
             QFAIL("send on a closed connection succeeded");
         } catch (const AppException &e) {
             QVERIFY2(e.message().startsWith("Enviar comando [" + kIp + "][" + line + "] -> Exception: Bad state"),
                      qPrintable(e.message()));
         }
         QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), 2000);
-        QTest::qWait(100);
         QCOMPARE(m_received.errors.size(), 1);
     }
 
+    // The home page's sessions, found by address or by MAC in any case.
     void sendFailures_data()
     {
         QTest::addColumn<QString>("line");
@@ -235,12 +265,16 @@ private slots:
         QFETCH(QString, macAddress);
         QFETCH(QString, message);
         QFETCH(bool, socketDestroyed);
-        QVERIFY(openAndListen());
-        QPointer<QTcpSocket> socket = table().find(kIp)->socket;
+        QObject owner;
+        HomeConnections connections(&owner, m_sessions.get(), {}, {}, {});
+        DeviceModel device(DeviceModel::Fields{.ip = kIp, .macAddress = mac()});
+        QVERIFY(finishes(connections.open({device}, {})));
+        QVERIFY(connections.isReady(mac().toUpper()));
+        QPointer<QTcpSocket> socket = connections.find(kIp)->socket();
         QStringList requests;
         connect(m_device, &SimulatedDevice::requestReceived, this, [&](const QString &l) { requests << l; });
         try {
-            Ext::send(table(), line, ip, macAddress);
+            connections.send(line, ip, macAddress);
             QFAIL("send succeeded");
         } catch (const AppException &e) {
             QCOMPARE(e.message(), message);
@@ -249,78 +283,62 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), 2000);
         else
             QVERIFY(!socket.isNull());
-        QTest::qWait(100);
+        // A setting addressed by MAC in another case reaches the device and is confirmed.
+        if (!socketDestroyed) {
+            ZoneModel zone(ZoneModel::Fields{.id = QStringLiteral("Z3")});
+            connections.send(QzCmdBuilder::setVolume(mac(), 42, zone), {}, mac().toUpper());
+            QTRY_VERIFY_WITH_TIMEOUT(requests.contains(QzCmdBuilder::setVolume(mac(), 42, zone)), 5000);
+        }
         // Nothing with a line break ever reaches the device.
         for (const QString &request : requests)
             QVERIFY(!request.contains(QLatin1String("qz_cfg_default_set")));
     }
 
-    void tableFailures()
-    {
-        auto expectMissing = [](auto call) {
-            try {
-                call();
-                return false;
-            } catch (const AppException &e) {
-                return e.message() == QStringLiteral("Conexão não encontrada");
-            }
-        };
-        QVERIFY(expectMissing([&] { Ext::listenTo(table(), kNobody, {}, {}); }));
-        QVERIFY(expectMissing([&] { Ext::updateSocket(table(), kNobody, nullptr); }));
-    }
-
-    // A second listenTo attaches nothing: each reply is delivered once and a
+    // A second listen attaches nothing: each reply is delivered once and a
     // time-out is reported once.
-    void listenToTwiceAttachesOnce()
+    void listenTwiceAttachesOnce()
     {
         QVERIFY(openAndListen());
-        Ext::listenTo(
-            table(), kIp, [this](const QString &text) { m_received.data.append(text); },
-            [this](const QString &message, const QString &ip) { m_received.errors.append({message, ip}); });
-        Ext::listenAll(
-            table(), [this](const QString &text) { m_received.data.append(text); },
-            [this](const QString &message, const QString &ip) { m_received.errors.append({message, ip}); });
+        m_session->listen();
         m_device->setNoReply({QStringLiteral("qz_vol_get")});
-        Ext::send(table(), QzCmdBuilder::getPowerAll(mac()), kIp);
-        Ext::send(table(), QzCmdBuilder::getVolumeAll(mac()), kIp);
+        m_session->send(QzCmdBuilder::getPowerAll(mac()));
+        m_session->send(QzCmdBuilder::getVolumeAll(mac()));
         QTRY_COMPARE_WITH_TIMEOUT(m_received.errors.size(), 1, 5000);
-        QCOMPARE(m_received.data.size(), 1);
-        QTest::qWait(100);
+        QCOMPARE(m_received.count(OrvanaCommands::qzPwrSet), 8);
         QCOMPARE(m_received.errors.size(), 1);
     }
 
-    // A reconnect replaces the record: same address and MAC, new socket, not
-    // listening, a new empty registry; the old registry's reports reach nobody.
-    void updateSocketReplacesTheConnection()
+    // Opening again replaces the connection: a new socket, not listening, no
+    // command waiting; what waited on the old one is reported to nobody.
+    void reopeningReplacesTheConnection()
     {
         QVERIFY(openAndListen());
         m_device->setNoReply({QStringLiteral("qz_vol_get")});
-        Ext::send(table(), QzCmdBuilder::getVolumeAll(mac()), kIp);
-        const auto oldRepository = table().find(kIp)->repository.get();
-        auto fresh = awaitTask(m_controller->restartSocket(kIp));
-        QVERIFY(fresh.value);
-        Ext::updateSocket(table(), kIp, *fresh.value);
-        const SocketConnection *updated = table().find(kIp);
-        QCOMPARE(table().size(), 1);
-        QCOMPARE(updated->macAddress, mac());
-        QCOMPARE(updated->socket.data(), *fresh.value);
-        QVERIFY(!updated->isListening);
-        QVERIFY(updated->repository.get() != oldRepository);
-        QVERIFY(updated->repository->pendingKeys().isEmpty());
-        QTest::qWait(2500);
+        m_session->send(QzCmdBuilder::getVolumeAll(mac()));
+        QPointer<QTcpSocket> old = m_session->socket();
+        QVERIFY(finishes(m_session->open()));
+        QVERIFY(m_session->socket() != old);
+        QVERIFY(m_session->isConnected());
+        QVERIFY(!m_session->isListening());
+        QCOMPARE(m_session->pending().waiting(), qsizetype(0));
+        QCOMPARE(m_sessions->session(kIp, mac()), m_session);
+        QTRY_VERIFY_WITH_TIMEOUT(old.isNull(), 2000);
+        QTest::qWait(2500); // past the old command's time-out
         QCOMPARE(m_received.errors.size(), 0);
     }
 
-    void cancelAllClosesEverything()
+    void closeClosesEverything()
     {
         QVERIFY(openAndListen());
-        QPointer<QTcpSocket> socket = table().find(kIp)->socket;
+        QPointer<QTcpSocket> socket = m_session->socket();
         QTRY_COMPARE_WITH_TIMEOUT(m_device->connectionCount(), 1, 2000);
-        Ext::cancelAll(table());
-        QVERIFY(table().isEmpty());
+        m_session->close();
+        QVERIFY(!m_session->isConnected());
         QTRY_VERIFY_WITH_TIMEOUT(socket.isNull(), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(m_device->connectionCount(), 0, 2000);
         QCOMPARE(m_received.errors.size(), 0);
+        QVERIFY(!awaitTask(m_sessions->answers(kNobody)).value.value_or(true));
+        QVERIFY(awaitTask(m_sessions->answers(kIp)).value.value_or(false));
     }
 };
 

@@ -6,7 +6,6 @@
 #include "support/home_fixture.h"
 #include "support/silent_listener.h"
 
-#include "core/extensions/socket_connection_ext.h"
 #include "core/utils/qz_cmd_builder.h"
 
 using namespace velanto;
@@ -24,12 +23,11 @@ class tst_home_connections : public QObject {
     std::unique_ptr<LogCapture> log;
 
     HomePageController &c() { return *f->controller; }
-    const SocketConnection *connection(int device) { return c().connections().find(f->ip(device)); }
+    DeviceSession *connection(int device) { return c().connections().find(f->ip(device)); }
     bool listening(int device)
     {
-        const SocketConnection *conn = connection(device);
-        return conn && conn->isListening && conn->socket
-               && conn->socket->state() == QAbstractSocket::ConnectedState;
+        const DeviceSession *conn = connection(device);
+        return conn && conn->isListening();
     }
     void open()
     {
@@ -177,7 +175,7 @@ private slots:
         QVERIFY(f->start(kBase));
         open();
         f->devices[0].sim->setNoReply({QStringLiteral("qz_vol_get")});
-        const QPointer<QTcpSocket> socket = connection(0)->socket;
+        const QPointer<QTcpSocket> socket = connection(0)->socket();
         f->states.clear();
         test::awaitTask(c().syncLocalData(false, true));
         const QString report = "Socket Error --> Cmd Timeout 2 - [" + f->mac(0) + "][qz_vol_get]";
@@ -186,7 +184,7 @@ private slots:
         for (const PageState &state : f->states)
             QVERIFY2(!state.isError(), qPrintable(state.toString()));
         QCOMPARE(c().currentDevice().serialNumber(), f->project.devices().at(0).serialNumber());
-        QCOMPARE(connection(0)->socket, socket);
+        QCOMPARE(connection(0)->socket(), socket.data());
         QCOMPARE(log->count("[DBG] Socket restart"), 0);
     }
 
@@ -197,19 +195,25 @@ private slots:
     {
         QVERIFY(f->start(kBase));
         open();
-        const QPointer<QTcpSocket> first = connection(0)->socket;
-        const QPointer<QTcpSocket> third = connection(2)->socket;
-        const QPointer<QTcpSocket> dropped = connection(1)->socket;
-        f->devices[1].sim->setCloseAfter(1);
-        SocketConnectionExt::send(c().connections(), QzCmdBuilder::getPowerAll(f->mac(1)), f->ip(1));
+        const QPointer<QTcpSocket> first = connection(0)->socket();
+        const QPointer<QTcpSocket> third = connection(2)->socket();
+        const QPointer<QTcpSocket> dropped = connection(1)->socket();
+        // The device drops this one connection only: the fault ends the
+        // moment it has, however late this test looks again.
+        auto *device = f->devices[1].sim;
+        device->setCloseAfter(1);
+        QObject::connect(device, &devicesim::SimulatedDevice::connectionsChanged, device, [device] {
+            if (device->connectionCount() == 0)
+                device->clearFaults();
+        });
+        c().connections().send(QzCmdBuilder::getPowerAll(f->mac(1)), f->ip(1));
         QTRY_VERIFY_WITH_TIMEOUT(f->sawError(QStringLiteral("Erro ao enviar comando")), kWait);
-        f->devices[1].sim->clearFaults();
-        QTRY_VERIFY_WITH_TIMEOUT(listening(1) && connection(1)->socket != dropped, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening(1) && connection(1)->socket() != dropped.data(), kWait);
         QCOMPARE(log->count("[DBG] Socket restart [" + f->ip(1) + "]"), 1);
         QTRY_COMPARE_WITH_TIMEOUT(f->devices[1].sim->connectionCount(), 1, kWait);
 
-        QCOMPARE(connection(0)->socket, first);
-        QCOMPARE(connection(2)->socket, third);
+        QCOMPARE(connection(0)->socket(), first.data());
+        QCOMPARE(connection(2)->socket(), third.data());
         // The reachability probe's short connections go away too.
         QTRY_COMPARE_WITH_TIMEOUT(f->devices[0].sim->connectionCount(), 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(f->devices[2].sim->connectionCount(), 1, kWait);

@@ -160,7 +160,7 @@ void tst_loading_overlay::secondErrorProbesUntilTheDeviceAnswers()
     QTest::qWait(300);
     QCOMPARE(log.count(QStringLiteral("[DBG] Check availability at [127.0.0.202]")), attempts);
     // The probe's connection only proved the device is there.
-    QVERIFY(m_overlay->socket() == nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(device->connectionCount(), 0, 2000);
 }
 
 void tst_loading_overlay::probeFollowsTheStoredAddress()

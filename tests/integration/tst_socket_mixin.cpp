@@ -4,8 +4,8 @@
 #include "support/coro_wait.h"
 #include "support/device_fixture.h"
 
-#include "core/extensions/exchange_reader.h"
-#include "core/extensions/socket_extensions.h"
+#include "core/device/exchange_reader.h"
+#include "core/device/socket_extensions.h"
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/qz_reply_parser.h"
 

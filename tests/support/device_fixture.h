@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/interactor/controllers/base_controller.h"
-#include "core/interactor/controllers/socket_mixin.h"
+#include "core/device/socket_mixin.h"
 
 namespace testsupport {
 

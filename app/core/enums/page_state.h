@@ -51,8 +51,6 @@ public:
     // Ends the wait this state stands for; nothing when it cannot be ended.
     Q_INVOKABLE void cancel() const;
     std::exception_ptr exception() const { return m_exception; }
-    // The failure's own text ("Exception: x"); empty for the other kinds.
-    QString exceptionText() const { return m_exceptionText; }
     QString message() const;
 
     // "InitialState", "LoadingState", "SuccessState", "ErrorState<Exception> [Exception: x]".

@@ -21,4 +21,12 @@ QString ProjectModel::toString() const
     return RecordText::form("ProjectModel", m_id, m_name, devices());
 }
 
+std::optional<DeviceModel> masterOf(const ProjectModel &project)
+{
+    for (const DeviceModel &device : project.devices())
+        if (device.type() == DeviceType::master)
+            return device;
+    return std::nullopt;
+}
+
 } // namespace velanto

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/models/device_model.h"
 
 #include <memory>
@@ -75,6 +77,10 @@ private:
     std::shared_ptr<const Identity> m_identity;
     std::shared_ptr<ProjectView> m_view;
 };
+
+// The project's master: the device whose inputs every device of the project
+// plays. A project always has one; nothing when it does not.
+std::optional<DeviceModel> masterOf(const ProjectModel &project);
 
 } // namespace velanto
 

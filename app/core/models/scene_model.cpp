@@ -269,13 +269,6 @@ RecallPlan planRecall(const ProjectModel &project, const SceneModel &scene)
 {
     RecallPlan plan;
     const QList<DeviceModel> devices = project.devices();
-    // The master's input count decides how a slave numbers the shared inputs.
-    int masterInputs = 0;
-    for (const DeviceModel &device : devices)
-        if (device.type() == DeviceType::master) {
-            masterInputs = int(device.channels().size());
-            break;
-        }
     for (const DeviceModel &device : devices) {
         RecallBurst burst{device.serialNumber(), device.name(), device.macAddress(), {}};
         const QString mac = device.macAddress();
@@ -300,9 +293,7 @@ RecallPlan planRecall(const ProjectModel &project, const SceneModel &scene)
                 if (input == device.channels().cend())
                     plan.skippedSettings.append(zone.name() + QStringLiteral(": entrada"));
                 else
-                    add(QzCmdBuilder::setChannel(*input, mac, QzCmdBuilder::masterModelText(masterInputs),
-                                                 device.type(), zone),
-                        QStringLiteral("entrada"));
+                    add(QzCmdBuilder::setChannelIn(project, device, *input, zone), QStringLiteral("entrada"));
             }
             if (zone.volume() != wanted.volume)
                 add(QzCmdBuilder::setVolume(mac, wanted.volume, zone), QStringLiteral("volume"));

@@ -2,62 +2,6 @@
 
 namespace velanto {
 
-MaterialScheme MaterialScheme::light()
-{
-    MaterialScheme s;
-    s.dark = false;
-    s.primary = QColor(QStringLiteral("#002726"));
-    s.surfaceTint = QColor(QStringLiteral("#002726"));
-    s.onPrimary = QColor(QStringLiteral("#FFFFFF"));
-    s.primaryContainer = QColor(QStringLiteral("#004B4A"));
-    s.onPrimaryContainer = QColor(QStringLiteral("#FFFFFF"));
-    s.secondary = QColor(QStringLiteral("#0C2625"));
-    s.onSecondary = QColor(QStringLiteral("#FFFFFF"));
-    s.secondaryContainer = QColor(QStringLiteral("#2E4746"));
-    s.onSecondaryContainer = QColor(QStringLiteral("#FFFFFF"));
-    s.tertiary = QColor(QStringLiteral("#0A233C"));
-    s.onTertiary = QColor(QStringLiteral("#FFFFFF"));
-    s.tertiaryContainer = QColor(QStringLiteral("#2E445E"));
-    s.onTertiaryContainer = QColor(QStringLiteral("#FFFFFF"));
-    s.error = QColor(QStringLiteral("#4E0002"));
-    s.onError = QColor(QStringLiteral("#FFFFFF"));
-    s.errorContainer = QColor(QStringLiteral("#8C0009"));
-    s.onErrorContainer = QColor(QStringLiteral("#FFFFFF"));
-    s.background = QColor(QStringLiteral("#F4FBF9"));
-    s.onBackground = QColor(QStringLiteral("#000000"));
-    s.surface = QColor(QStringLiteral("#F4FBF9"));
-    s.onSurface = QColor(QStringLiteral("#000000"));
-    s.surfaceVariant = QColor(QStringLiteral("#DAE5E3"));
-    s.onSurfaceVariant = QColor(QStringLiteral("#1C2625"));
-    s.outline = QColor(QStringLiteral("#3B4544"));
-    s.outlineVariant = QColor(QStringLiteral("#3B4544"));
-    s.shadow = QColor(QStringLiteral("#000000"));
-    s.scrim = QColor(QStringLiteral("#000000"));
-    s.inverseSurface = QColor(QStringLiteral("#2B3231"));
-    s.inverseOnSurface = QColor(QStringLiteral("#FFFFFF"));
-    s.inversePrimary = QColor(QStringLiteral("#A6FBF8"));
-    s.primaryFixed = QColor(QStringLiteral("#9CF1EE"));
-    s.onPrimaryFixed = QColor(QStringLiteral("#00201F"));
-    s.primaryFixedDim = QColor(QStringLiteral("#80D5D2"));
-    s.onPrimaryFixedVariant = QColor(QStringLiteral("#004F4D"));
-    s.secondaryFixed = QColor(QStringLiteral("#CCE8E6"));
-    s.onSecondaryFixed = QColor(QStringLiteral("#051F1E"));
-    s.secondaryFixedDim = QColor(QStringLiteral("#B0CCCA"));
-    s.onSecondaryFixedVariant = QColor(QStringLiteral("#324B4A"));
-    s.tertiaryFixed = QColor(QStringLiteral("#D2E4FF"));
-    s.onTertiaryFixed = QColor(QStringLiteral("#031C35"));
-    s.tertiaryFixedDim = QColor(QStringLiteral("#B1C8E8"));
-    s.onTertiaryFixedVariant = QColor(QStringLiteral("#314863"));
-    s.surfaceDim = QColor(QStringLiteral("#D5DBDA"));
-    s.surfaceBright = QColor(QStringLiteral("#F4FBF9"));
-    s.surfaceContainerLowest = QColor(QStringLiteral("#FFFFFF"));
-    s.surfaceContainerLow = QColor(QStringLiteral("#EFF5F3"));
-    s.surfaceContainer = QColor(QStringLiteral("#E9EFED"));
-    s.surfaceContainerHigh = QColor(QStringLiteral("#E3EAE8"));
-    s.surfaceContainerHighest = QColor(QStringLiteral("#DDE4E2"));
-    return s;
-}
-
 MaterialScheme MaterialScheme::darkScheme()
 {
     MaterialScheme s;

@@ -113,7 +113,6 @@ public:
     QColor surfaceContainerHigh;
     QColor surfaceContainerHighest;
 
-    static MaterialScheme light();
     static MaterialScheme darkScheme();
 };
 

@@ -130,4 +130,12 @@ QString masterModelText(int masterInputCount)
     return masterInputCount < 5 ? QStringLiteral("RA4z4") : QStringLiteral("RE8r8");
 }
 
+QString setChannelIn(const ProjectModel &project, const DeviceModel &device, const ChannelModel &channel,
+                     const ZoneModel &zone)
+{
+    const DeviceModel master = masterOf(project).value_or(device);
+    return setChannel(channel, device.macAddress(), masterModelText(int(master.channels().size())), device.type(),
+                      zone);
+}
+
 } // namespace velanto::QzCmdBuilder

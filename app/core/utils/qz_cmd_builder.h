@@ -6,6 +6,7 @@
 #include "core/enums/enums.h"
 #include "core/models/channel_model.h"
 #include "core/models/equalizer_model.h"
+#include "core/models/project_model.h"
 #include "core/models/zone_group_model.h"
 #include "core/models/zone_model.h"
 #include "core/models/zone_wrapper_model.h"
@@ -46,5 +47,10 @@ QString setDefaultConfigs(const QString &mac);
 QString resolveChannelId(const ChannelModel &channel, const QString &mac, DeviceType deviceType);
 // "RA4z4" when the master has fewer than 5 inputs, else "RE8r8".
 QString masterModelText(int masterInputCount);
+// The line that plays `channel` on `zone` of `device`, one of `project`'s
+// devices: a slave numbers the inputs it shares by its master's input count
+// (its own, should the project have no master).
+QString setChannelIn(const ProjectModel &project, const DeviceModel &device, const ChannelModel &channel,
+                     const ZoneModel &zone);
 
 } // namespace velanto::QzCmdBuilder

@@ -68,15 +68,7 @@ QList<Step> stepsFor(const Change &change, const Target &target, const ProjectMo
         steps.append({QzCmdBuilder::setPower(*change.power, mac, zone),
                       *change.power ? QStringLiteral("power on") : QStringLiteral("power off")});
     if (change.channel) {
-        // The master's input count decides how a slave numbers the shared inputs.
-        DeviceModel master = device;
-        for (const DeviceModel &candidate : project.devices())
-            if (candidate.type() == DeviceType::master) {
-                master = candidate;
-                break;
-            }
-        const QString model = QzCmdBuilder::masterModelText(int(master.channels().size()));
-        steps.append({QzCmdBuilder::setChannel(*change.channel, mac, model, device.type(), zone),
+        steps.append({QzCmdBuilder::setChannelIn(project, device, *change.channel, zone),
                       QStringLiteral("input %1").arg(change.channel->name())});
     }
     if (change.volume)

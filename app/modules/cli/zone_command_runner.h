@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "core/interactor/controllers/socket_mixin.h"
+#include "core/device/socket_mixin.h"
 #include "core/models/parsed_response.h"
 #include "modules/cli/zone_command.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "core/extensions/chunk_assembler.h"
+#include "core/device/chunk_assembler.h"
 #include "core/utils/app_exception.h"
 
 using namespace velanto;

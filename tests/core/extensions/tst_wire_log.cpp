@@ -4,8 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include "core/extensions/socket_extensions.h"
-#include "core/interactor/controllers/socket_mixin.h"
+#include "core/device/socket_extensions.h"
+#include "core/device/socket_mixin.h"
 #include "core/utils/log.h"
 #include "support/await_task.h"
 

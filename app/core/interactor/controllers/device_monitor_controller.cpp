@@ -47,7 +47,7 @@ QCoro::Task<void> DeviceMonitorController::startDeviceMonitor(const QString &lab
     qCInfo(lcMonitor).noquote() << _logPrefix() + QStringLiteral("START [") + QString::number(cycle.count())
                                        + QStringLiteral("ms]");
 
-    _runScan(kDefaultWindow, nullptr);
+    startDetached(this, _runScan(kDefaultWindow, nullptr), lcMonitor(), QStringLiteral("_runScan"));
 
     // Precise like the windows: a window of one cycle closes before the tick
     // that follows it binds the next one.
@@ -110,7 +110,7 @@ void DeviceMonitorController::_onTick(std::chrono::milliseconds cycle)
     auto pending = std::make_shared<PendingScan>();
     pending->end = QDeadlineTimer(cycle, Qt::PreciseTimer);
     m_pendingScan = pending;
-    _runScan(cycle, pending);
+    startDetached(this, _runScan(cycle, pending), lcMonitor(), QStringLiteral("_runScan"));
 }
 
 // The windows the monitor starts itself: a failed bind is only logged, and the

@@ -8,6 +8,7 @@
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/toasts.h"
 #include "core/utils/log.h"
+#include "core/utils/task_failure.h"
 
 namespace velanto {
 
@@ -15,19 +16,15 @@ LoadingOverlayController::LoadingOverlayController(SettingsContract *settings, D
                                                    Toasts *toasts, std::chrono::milliseconds retryDelay,
                                                    quint16 devicePort, QObject *parent)
     : BaseController(PageState::initial(), parent),
-      SocketMixin(this, devicePort),
       m_settings(settings),
       m_monitor(monitor),
       m_toasts(toasts),
-      m_retryDelay(retryDelay)
+      m_retryDelay(retryDelay),
+      m_sessions(new DeviceSessions({.port = devicePort}, this))
 {
-    setExchangeInProgress(false);
 }
 
-LoadingOverlayController::~LoadingOverlayController()
-{
-    mixinDispose();
-}
+LoadingOverlayController::~LoadingOverlayController() = default;
 
 void LoadingOverlayController::attach(QObject *pageController)
 {
@@ -68,7 +65,8 @@ void LoadingOverlayController::_startProbe()
     // connection attempt. The running one keeps going while the flag is set.
     if (m_probeRunning || !m_probing)
         return;
-    checkDeviceAvailability(m_ip, m_macAddress, m_page);
+    startDetached(this, checkDeviceAvailability(m_ip, m_macAddress, m_page), lcController(),
+                  QStringLiteral("checkDeviceAvailability"));
 }
 
 QCoro::Task<void> LoadingOverlayController::checkDeviceAvailability(QString ip, QString macAddress,
@@ -85,20 +83,13 @@ QCoro::Task<void> LoadingOverlayController::checkDeviceAvailability(QString ip, 
         if (!self)
             co_return;
 
-        bool online = false;
-        try {
-            co_await restartSocket(ip);
-            online = true;
-        } catch (...) {
-        }
+        const bool online = co_await m_sessions->answers(ip);
         if (!self)
             co_return;
 
         if (online) {
             qCInfo(lcController).noquote() << QStringLiteral("[DBG] Device [%1] -> ONLINE").arg(ip);
             m_monitor->stopDeviceMonitor();
-            // Nothing is ever sent on it: it only proved the device is there.
-            mixinDispose();
             m_probeRunning = false;
             if (page) {
                 page->_update(PageState::success());

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "core/interactor/controllers/base_controller.h"
-#include "core/interactor/controllers/socket_mixin.h"
+#include "core/device/device_sessions.h"
 
 namespace velanto {
 
@@ -23,7 +23,7 @@ class Toasts;
 // device that moved is found under its new address) until it answers again.
 // The base is named with its namespace: Qt 6.4's QML type registrar finds a base
 // class only by the name written here, and QML then sees the page `state`.
-class LoadingOverlayController : public velanto::BaseController, public SocketMixin {
+class LoadingOverlayController : public velanto::BaseController {
     Q_OBJECT
     Q_PROPERTY(velanto::PageState overlayPageState READ overlayPageState NOTIFY overlayPageStateChanged
                    BINDABLE bindableOverlayPageState)
@@ -43,7 +43,7 @@ public:
     // Starts following `page`'s state.
     Q_INVOKABLE void attach(QObject *page);
 
-    QCoro::Task<void> checkDeviceAvailability(QString ip, QString macAddress, QPointer<BaseController> page);
+    [[nodiscard]] QCoro::Task<void> checkDeviceAvailability(QString ip, QString macAddress, QPointer<BaseController> page);
 
     bool startPulling();
     bool stopPulling();
@@ -75,6 +75,7 @@ private:
     DeviceMonitorController *m_monitor;
     Toasts *m_toasts;
     std::chrono::milliseconds m_retryDelay;
+    DeviceSessions *m_sessions;
     QPointer<BaseController> m_page;
     QString m_ip;
     QString m_macAddress;

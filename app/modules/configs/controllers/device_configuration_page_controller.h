@@ -12,7 +12,7 @@
 #include <QCoro/QCoroTask>
 
 #include "core/interactor/controllers/base_controller.h"
-#include "core/interactor/controllers/socket_mixin.h"
+#include "core/device/socket_mixin.h"
 #include "core/models/device_configuration.h"
 #include "core/models/device_model.h"
 #include "core/models/record_list_model.h"

@@ -1,6 +1,5 @@
 #include "modules/home/controllers/home_connections.h"
 
-#include "core/extensions/socket_extensions.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 
@@ -10,17 +9,38 @@
 
 namespace velanto {
 
-namespace Ext = SocketConnectionExt;
-
-HomeConnections::HomeConnections(QObject *owner, Ext::OnData onData, Ext::OnError onError)
-    : SocketMixin(owner), m_owner(owner), m_onData(std::move(onData)), m_onError(std::move(onError))
+HomeConnections::HomeConnections(QObject *owner, DeviceSessions *sessions, OnData onData, OnError onError,
+                                 OnUnconfirmed onUnconfirmed)
+    : m_owner(owner), m_sessions(sessions), m_onData(std::move(onData)), m_onError(std::move(onError)),
+      m_onUnconfirmed(std::move(onUnconfirmed))
 {
-    setExchangeInProgress(false);
 }
 
 HomeConnections::~HomeConnections()
 {
-    Ext::cancelAll(m_table);
+    closeAll();
+}
+
+QList<DeviceSession *> HomeConnections::sessions() const
+{
+    QList<DeviceSession *> open;
+    for (const QString &ip : m_open)
+        if (DeviceSession *session = m_sessions ? m_sessions->find(ip) : nullptr)
+            open.append(session);
+    return open;
+}
+
+DeviceSession *HomeConnections::find(const QString &ip) const
+{
+    return m_open.contains(ip) && m_sessions ? m_sessions->find(ip) : nullptr;
+}
+
+DeviceSession *HomeConnections::withMac(const QString &mac) const
+{
+    for (DeviceSession *session : sessions())
+        if (session->macAddress().compare(mac, Qt::CaseInsensitive) == 0)
+            return session;
+    return nullptr;
 }
 
 QCoro::Task<void> HomeConnections::open(QList<DeviceModel> devices,
@@ -34,34 +54,51 @@ QCoro::Task<void> HomeConnections::open(QList<DeviceModel> devices,
         if (owner)
             --m_opening;
     });
+    QList<DeviceSession *> opening;
     for (const DeviceModel &device : devices) {
         const QString ip = device.ip();
         bool failed = false;
         try {
-            const SocketConnection *existing = m_table.find(ip);
-            if (existing && existing->isListening) {
+            if (m_connecting.contains(ip))
+                continue; // another opening is making this connection
+            DeviceSession *existing = find(ip);
+            if (existing && existing->isListening()) {
                 qCDebug(lcController).noquote() << "[DBG] Ignoring open socket to [" + ip + "]";
                 continue;
             }
             if (!existing) {
-                QTcpSocket *socket = co_await initSocket(ip);
-                if (!owner)
+                QPointer<DeviceSession> session = m_sessions->session(ip, device.macAddress());
+                if (m_open.contains(ip))
+                    continue;
+                // Held from now on, so that a second opening meanwhile leaves it alone.
+                m_open.append(ip);
+                m_connecting.insert(ip);
+                std::exception_ptr failure;
+                try {
+                    co_await session->open();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                if (!owner || !session)
                     co_return;
-                if (m_table.contains(ip)) {
-                    // Another opening got there first while we waited: one connection per device.
-                    SocketExtensions::destroySocket(socket);
+                m_connecting.remove(ip);
+                if (failure) {
+                    m_open.removeAll(ip);
+                    std::rethrow_exception(failure);
+                }
+                if (!m_open.contains(ip)) {
+                    // Closed while we waited (page covered, project changed).
+                    session->close();
                     continue;
                 }
                 qCDebug(lcController).noquote() << "[DBG] Socket open on address [" + ip + "]";
-                m_table.insert(SocketConnection::create(ip, device.macAddress(), socket));
+                opening.append(session);
             } else {
                 co_await restart(ip);
             }
         } catch (...) {
             failed = true;
         }
-        // The wait may have ended because the owner went away (the sockets
-        // are its children): then nothing of it may be touched.
         if (!owner)
             co_return;
         if (failed) {
@@ -70,48 +107,90 @@ QCoro::Task<void> HomeConnections::open(QList<DeviceModel> devices,
                 unreachable(device);
         }
     }
-    listen(QString());
+    for (DeviceSession *session : sessions())
+        listen(session);
 }
 
 QCoro::Task<void> HomeConnections::restart(QString ip, std::function<void()> onListenError)
 {
     QPointer<QObject> owner = m_owner;
     qCDebug(lcController).noquote() << "[DBG] Socket restart [" + ip + "]";
-    // Not restartSocket: the channel's own socket is whichever device was
-    // connected last, and that is another device's listening connection. Only
-    // this device's old connection is replaced, and closed.
-    QTcpSocket *socket = co_await initSocket(ip);
-    if (!owner)
+    QPointer<DeviceSession> session = find(ip);
+    if (!session)
+        throw AppException(QStringLiteral("Conexão não encontrada"));
+    ++m_restarting;
+    auto restarted = qScopeGuard([this, owner] {
+        if (owner)
+            --m_restarting;
+    });
+    // A device that drops every connection is not asked again at once, over
+    // and over: restarts close together wait longer and longer.
+    Backoff &backoff = m_backoff[ip];
+    const bool recent = backoff.last.isValid() && backoff.last.elapsed() < kBackoffWindow.count();
+    backoff.pause = recent ? std::min(kLongestPause, std::max(kFirstPause, backoff.pause * 2))
+                           : std::chrono::milliseconds(0);
+    if (backoff.pause.count() > 0) {
+        qCDebug(lcController).noquote() << "[DBG] Socket restart waits " + QString::number(backoff.pause.count())
+                                               + " ms [" + ip + "]";
+        co_await QCoro::sleepFor(backoff.pause);
+        if (!owner || !session)
+            co_return;
+        if (!find(ip))
+            throw AppException(QStringLiteral("Conexão não encontrada"));
+    }
+    m_backoff[ip].last.start();
+    co_await session->open();
+    if (!owner || !session)
         co_return;
-    SocketConnection *old = m_table.find(ip);
-    if (!old) {
+    if (!find(ip)) {
         // The connections were closed while we reconnected (page covered,
         // project changed): nothing to restore.
-        SocketExtensions::destroySocket(socket);
+        session->close();
         throw AppException(QStringLiteral("Conexão não encontrada"));
     }
-    if (old->socket != socket)
-        SocketExtensions::destroySocket(old->socket);
-    Ext::updateSocket(m_table, ip, socket);
-    listen(ip, std::move(onListenError));
+    listen(session, std::move(onListenError));
 }
 
 void HomeConnections::closeAll()
 {
-    Ext::cancelAll(m_table);
+    // Taken out first: an owner may react to a closing socket by touching the list.
+    const QList<DeviceSession *> open = sessions();
+    m_open.clear();
+    m_connecting.clear();
+    for (auto it = m_wiring.cbegin(); it != m_wiring.cend(); ++it)
+        for (const QMetaObject::Connection &connection : it.value())
+            QObject::disconnect(connection);
+    m_wiring.clear();
+    for (DeviceSession *session : open)
+        session->close();
 }
 
 void HomeConnections::send(const QString &line, const QString &ip, const QString &mac)
 {
-    Ext::send(m_table, line, ip, mac);
+    if (ip.isEmpty() && mac.isEmpty())
+        throw AppException(QStringLiteral("É necessário informar o IP ou o MAC Address"));
+    DeviceSession *session = ip.isEmpty() ? withMac(mac) : find(ip);
+    if (!session && ip.isEmpty())
+        throw AppException(QStringLiteral("MacAddress não encontrado"));
+    if (!session)
+        throw AppException(QStringLiteral("Enviar comando [") + ip + QStringLiteral("][") + line
+                           + QStringLiteral("] -> Exception: Conexão não encontrada"));
+    session->send(line);
 }
 
 bool HomeConnections::isReady(const QString &mac) const
 {
-    for (const SocketConnection &connection : m_table.values())
-        if (connection.macAddress.compare(mac, Qt::CaseInsensitive) == 0)
-            return connection.isListening && connection.socket
-                   && connection.socket->state() == QAbstractSocket::ConnectedState;
+    const DeviceSession *session = withMac(mac);
+    return session && session->isListening();
+}
+
+bool HomeConnections::hasUnanswered() const
+{
+    if (m_restarting > 0)
+        return true;
+    for (const DeviceSession *session : sessions())
+        if (session->pending().waiting() > 0)
+            return true;
     return false;
 }
 
@@ -128,30 +207,38 @@ QCoro::Task<bool> HomeConnections::whenReady(QString mac, std::chrono::milliseco
     co_return owner && isReady(mac);
 }
 
-QCoro::Task<bool> HomeConnections::answers(QString ip)
+void HomeConnections::listen(DeviceSession *session, std::function<void()> onListenError)
 {
-    try {
-        QTcpSocket *probe = co_await SocketExtensions::connectToDevice(ip, port(), m_owner);
-        SocketExtensions::destroySocket(probe);
-        co_return true;
-    } catch (...) {
-        co_return false;
-    }
-}
-
-void HomeConnections::listen(const QString &ip, std::function<void()> onListenError)
-{
-    Ext::OnData onData = m_onData;
-    Ext::OnError onError = [handler = m_onError, onListenError](const QString &message, const QString &from) {
+    if (session->isListening())
+        return;
+    const QString ip = session->address();
+    QList<QMetaObject::Connection> &wiring = m_wiring[ip];
+    for (const QMetaObject::Connection &connection : std::as_const(wiring))
+        QObject::disconnect(connection);
+    wiring.clear();
+    QObject *context = m_owner;
+    if (!context)
+        return;
+    const OnError onError = [handler = m_onError, onListenError](const QString &message, const QString &from) {
         if (handler)
             handler(message, from);
         if (onListenError)
             onListenError();
     };
-    if (ip.isEmpty())
-        Ext::listenAll(m_table, onData, onError);
-    else
-        Ext::listenTo(m_table, ip, onData, onError);
+    wiring << QObject::connect(session, &DeviceSession::received, context, [handler = m_onData](const QString &text) {
+        if (handler)
+            handler(text);
+    });
+    wiring << QObject::connect(session, &DeviceSession::refused, context,
+                               [onError, ip](const QString &line) { onError(line, ip); });
+    wiring << QObject::connect(session, &DeviceSession::failed, context,
+                               [onError, ip](const QString &message) { onError(message, ip); });
+    wiring << QObject::connect(session, &DeviceSession::unconfirmed, context,
+                               [handler = m_onUnconfirmed, ip](const UnconfirmedCommand &command) {
+                                   if (handler)
+                                       handler(command, ip);
+                               });
+    session->listen();
 }
 
 } // namespace velanto

@@ -1,8 +1,7 @@
 // State, construction, connections and the state sync of the home controller.
 #include "modules/home/controllers/home_page_controller.h"
 
-#include "core/extensions/socket_connection_ext.h"
-#include "core/extensions/socket_extensions.h"
+#include "core/device/socket_extensions.h"
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/router.h"
 #include "core/utils/app_exception.h"
@@ -17,7 +16,6 @@
 
 namespace velanto {
 
-namespace Ext = SocketConnectionExt;
 
 namespace {
 
@@ -28,11 +26,13 @@ QString boolText(bool value)
 
 } // namespace
 
-HomePageController::HomePageController(SettingsContract *settings, Router *router, QObject *parent)
-    : BaseController(PageState::initial(), parent), m_settings(settings), m_router(router), m_lists(this),
+HomePageController::HomePageController(SettingsContract *settings, Router *router, DeviceSessions *sessions,
+                                       QObject *parent)
+    : BaseController(PageState::initial(), parent), m_settings(settings), m_router(router),
+      m_deviceSessions(sessions ? sessions : new DeviceSessions({}, this)), m_lists(this),
       // A socket's last events may come after the controller has gone.
       m_connections(
-          this,
+          this, m_deviceSessions,
           [self = QPointer<HomePageController>(this)](const QString &text) {
               if (self)
                   guarded("_handleAsyncResponse", [&] { self->_handleAsyncResponse(text); });
@@ -40,6 +40,10 @@ HomePageController::HomePageController(SettingsContract *settings, Router *route
           [self = QPointer<HomePageController>(this)](const QString &message, const QString &ip) {
               if (self)
                   guarded("_handleSocketError", [&] { self->_handleSocketError(message, ip); });
+          },
+          [self = QPointer<HomePageController>(this)](const UnconfirmedCommand &command, const QString &ip) {
+              if (self)
+                  guarded("_handleUnconfirmed", [&] { self->_handleUnconfirmed(command, ip); });
           }),
       m_commands(m_connections, this,
                  [this](QString line, QString mac, QString failure) { return _commandFailed(line, mac, failure); })
@@ -308,8 +312,6 @@ void HomePageController::_setCurrentDeviceByMacAdress(const QString &mac)
                                     [&](const DeviceModel &d) { return d.macAddress() == mac; });
     if (found == devices.cend())
         return;
-    if (mac == m_currentDevice.value().macAddress() && found->ip() == m_connections.currentAddress())
-        return;
     m_currentDevice.setValue(*found);
 }
 
@@ -399,14 +401,6 @@ bool HomePageController::setSearchVisibility(bool visible)
 {
     m_searchIsVisible.setValue(visible);
     return visible;
-}
-
-std::optional<DeviceModel> HomePageController::getDeviceMaster(const ProjectModel &project)
-{
-    for (const DeviceModel &device : project.devices())
-        if (device.type() == DeviceType::master)
-            return device;
-    return std::nullopt;
 }
 
 } // namespace velanto

@@ -14,7 +14,7 @@
 
 #include "core/interactor/controllers/base_controller.h"
 #include "core/enums/zone_data_type.h"
-#include "core/models/connection_table.h"
+#include "core/device/device_sessions.h"
 #include "core/models/project_model.h"
 #include "core/models/record_list_model.h"
 #include "modules/home/controllers/home_connections.h"
@@ -86,7 +86,10 @@ class HomePageController : public velanto::BaseController {
 public:
     static inline const QString kOwner = QStringLiteral("HomePageController");
 
-    HomePageController(SettingsContract *settings, Router *router, QObject *parent = nullptr);
+    // `sessions`: the program's device links; without them the controller
+    // keeps links of its own.
+    HomePageController(SettingsContract *settings, Router *router, DeviceSessions *sessions = nullptr,
+                       QObject *parent = nullptr);
     ~HomePageController() override;
 
     // --- observables
@@ -128,10 +131,9 @@ public:
     QBindable<bool> bindableHomePageVisible() { return &m_homePageVisible; }
     QBindable<QList<EqualizerModel>> bindablePresets() { return &m_presets; }
 
-    // The listening connection of each device of the project, keyed by device
-    // address; operated on with SocketConnectionExt.
-    ConnectionTable &connections() { return m_connections.table(); }
-    const ConnectionTable &connections() const { return m_connections.table(); }
+    // The link to each device of the project while the page is shown.
+    HomeConnections &connections() { return m_connections; }
+    const HomeConnections &connections() const { return m_connections; }
     // The devices' command port the connections use.
     quint16 port() const { return m_connections.port(); }
 
@@ -151,7 +153,6 @@ public:
     Q_INVOKABLE bool setSearchVisibility(bool visible);
     // Throws when the query cannot be sent; QML calls qmlGetEqualizer.
     void getEqualizer();
-    static std::optional<DeviceModel> getDeviceMaster(const ProjectModel &project);
 
     // --- zone commands
     Q_INVOKABLE void setZoneActive(bool on, const velanto::ZoneModel &zone);
@@ -230,6 +231,9 @@ private:
     void _updateCurrentZone(const ZoneModel &zone);
     void _updateDeviceInProject(const DeviceModel &device);
     void _handleSocketError(const QString &message, const QString &ip);
+    // A command the device refused or left unanswered: it may still have
+    // been carried out, so the device is read again.
+    void _handleUnconfirmed(const UnconfirmedCommand &command, const QString &ip);
     // The connection of `ip` replaced, then the device read again.
     QCoro::Task<void> _restartAndRead(QString ip, std::function<void()> onListenError = {});
     // The device's whole state asked for again, its zones' equalisers included.
@@ -292,6 +296,7 @@ private:
     // What _getLastProject gives while nothing is stored: always the same record,
     // so that asking again changes nothing and notifies nobody.
     const ProjectModel m_noProject;
+    DeviceSessions *m_deviceSessions;
     // The page's opening sequence is running (followPageVisibility).
     bool m_showing = false;
     // Per device (MAC in lower case) whose settings went unconfirmed: the

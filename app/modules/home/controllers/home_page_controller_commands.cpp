@@ -3,8 +3,7 @@
 // arrives later as a reply and has the last word.
 #include "modules/home/controllers/home_page_controller.h"
 
-#include "core/extensions/socket_connection_ext.h"
-#include "core/extensions/socket_extensions.h"
+#include "core/device/socket_extensions.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/boundary.h"
 #include "core/utils/task_failure.h"
@@ -18,7 +17,6 @@
 
 namespace velanto {
 
-namespace Ext = SocketConnectionExt;
 
 namespace {
 
@@ -109,13 +107,9 @@ void HomePageController::setCurrentChannel(const ChannelModel &channel, const Zo
         m_currentDevice.setValue(m_currentDevice.value().copyWith({.channels = channels}));
         m_currentZone.setValue(zone.copyWith({.channel = channel}));
         _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
-        // A project always has a master; should one be missing, the device itself
-        // decides how the inputs are named.
-        const DeviceModel master = getDeviceMaster(m_currentProject.value()).value_or(m_currentDevice.value());
-        const QString model = QzCmdBuilder::masterModelText(int(master.channels().size()));
         const QString mac = zone.deviceMacAddress();
-        const QString line =
-            QzCmdBuilder::setChannel(channel, mac, model, m_currentDevice.value().type(), m_currentZone.value());
+        const QString line = QzCmdBuilder::setChannelIn(m_currentProject.value(), m_currentDevice.value(), channel,
+                                                        m_currentZone.value());
         auto undo = _restoreZone(zone, ZoneDataType::channel);
         m_commands.send(line, mac, undo, false);
         _updateZonesInProject({m_currentZone.value()});

@@ -2,9 +2,7 @@
 // errors and reconnection.
 #include "modules/home/controllers/home_page_controller.h"
 
-#include "core/extensions/socket_connection_ext.h"
 #include "core/interactor/repositories/settings_contract.h"
-#include "core/interactor/repositories/socket_commands_respository.h"
 #include "core/models/reply_merge.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/boundary.h"
@@ -16,8 +14,6 @@
 #include <QTimer>
 
 namespace velanto {
-
-namespace Ext = SocketConnectionExt;
 
 void HomePageController::_handleAsyncResponse(const QString &text)
 {
@@ -106,8 +102,9 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
     if (m_scenes)
         m_scenes->deviceText(message);
     startDetached(this, _updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
-    const bool reportOnly = message.contains(QLatin1String("lock_error")) || message.contains(QLatin1String("Timeout"));
-    if (!reportOnly) {
+    // A band refused while the zone's equaliser is locked is only reported:
+    // the connection is sound.
+    if (!message.contains(QLatin1String("lock_error"))) {
         qCCritical(lcController).noquote() << "Socket Error --> " + escapedControls(message);
         if (const auto device = deviceWithIp(ip))
             m_currentDevice.setValue(*device);
@@ -115,30 +112,35 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
         startDetached(this, _restartAndRead(ip), lcController(), QStringLiteral("_restartConnection ") + ip);
         return;
     }
-    const std::optional<DeviceModel> device = deviceWithIp(ip);
-    if (device)
+    if (const std::optional<DeviceModel> device = deviceWithIp(ip))
         m_currentDevice.setValue(*device);
     qCCritical(lcController).noquote() << "Socket Error --> " + escapedControls(message);
+}
+
+void HomePageController::_handleUnconfirmed(const UnconfirmedCommand &command, const QString &ip)
+{
+    if (m_scenes)
+        m_scenes->commandUnconfirmed(command);
+    const std::optional<DeviceModel> device = deviceWithIp(ip);
+    if (command.reason == UnconfirmedCommand::Reason::TimedOut) {
+        // The refusal itself went through _handleSocketError already.
+        startDetached(this, _updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
+        if (device)
+            m_currentDevice.setValue(*device);
+        qCCritical(lcController).noquote() << "Socket Error --> " + escapedControls(command.text());
+    }
     // A setting that was not confirmed may still have been carried out: what
     // the device has is read again, until it answers (a bounded number of
     // times: a device that never answers a query is not asked for ever).
-    const std::optional<TimedOutCommand> unconfirmed = SocketCommandsRespository::timedOut(message);
-    const auto isWord = [&](QLatin1String suffix) {
-        return unconfirmed && unconfirmed->word.size() > suffix.size() && unconfirmed->word.endsWith(suffix);
-    };
-    if (device && (isWord(QLatin1String("_set")) || isWord(QLatin1String("_get"))))
-        _settleDevice(*device, isWord(QLatin1String("_get")));
+    const QString word = OrvanaCommandsExt::wireText(command.word);
+    const bool query = word.endsWith(QLatin1String("_get"));
+    if (device && (query || word.endsWith(QLatin1String("_set"))))
+        _settleDevice(*device, query);
 }
 
 bool HomePageController::isSettling() const
 {
-    if (!m_unsettled.isEmpty())
-        return true;
-    for (const SocketConnection &connection : m_connections.table().values()) {
-        if (connection.repository && connection.repository->hasUnanswered())
-            return true;
-    }
-    return false;
+    return !m_unsettled.isEmpty() || m_connections.hasUnanswered();
 }
 
 void HomePageController::_readAgain(const DeviceModel &device)

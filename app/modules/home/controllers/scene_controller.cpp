@@ -6,7 +6,7 @@
 
 #include "core/extensions/string_ext.h"
 #include "core/interactor/repositories/settings_contract.h"
-#include "core/interactor/repositories/socket_commands_respository.h"
+#include "core/device/pending_replies.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 #include "core/utils/qz_reply_parser.h"
@@ -181,16 +181,6 @@ void SceneController::deviceText(const QString &text)
 {
     if (!m_recall)
         return;
-    // The connection gave up waiting for a word: a later read of the device
-    // must not pass for the answer.
-    if (const auto timeout = SocketCommandsRespository::timedOut(text.trimmed())) {
-        const auto word = OrvanaCommandsExt::fromString(timeout->word);
-        for (Recall::Awaited &a : m_recall->awaited)
-            if (word && a.state == Recall::State::Waiting && a.mac == timeout->macAddress.toLower()
-                && OrvanaCommandsExt::asSet(a.word) == OrvanaCommandsExt::asSet(*word))
-                a.state = Recall::State::Unanswered;
-        return;
-    }
     for (const QString &raw : StringExt::splitLines(text, Qt::SkipEmptyParts)) {
         const QString line = raw.trimmed();
         const QStringList fields = line.split(u',');
@@ -215,6 +205,18 @@ void SceneController::deviceText(const QString &text)
             break;
         }
     }
+}
+
+void SceneController::commandUnconfirmed(const UnconfirmedCommand &command)
+{
+    // The connection gave up waiting for a word: a later read of the device
+    // must not pass for the answer. (A refusal arrives as the device's line.)
+    if (!m_recall || command.reason != UnconfirmedCommand::Reason::TimedOut)
+        return;
+    for (Recall::Awaited &a : m_recall->awaited)
+        if (a.state == Recall::State::Waiting && a.mac == command.macAddress.toLower()
+            && OrvanaCommandsExt::asSet(a.word) == OrvanaCommandsExt::asSet(command.word))
+            a.state = Recall::State::Unanswered;
 }
 
 QCoro::Task<void> SceneController::sendBurst(SceneExt::RecallBurst burst, std::shared_ptr<Recall> recall)

@@ -16,6 +16,8 @@
 
 namespace velanto {
 
+struct UnconfirmedCommand;
+
 class HomePageController;
 class SettingsContract;
 
@@ -88,6 +90,8 @@ public:
 
     // Every text a device sends on the home page's connections.
     void deviceText(const QString &text);
+    // A command the device refused or left unanswered.
+    void commandUnconfirmed(const UnconfirmedCommand &command);
     // The project changed: its scenes are listed.
     void reload();
 

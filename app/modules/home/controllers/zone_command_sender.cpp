@@ -1,6 +1,6 @@
 #include "modules/home/controllers/zone_command_sender.h"
 
-#include "core/extensions/socket_extensions.h"
+#include "core/device/socket_extensions.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/boundary.h"
 #include "core/utils/log.h"

@@ -295,13 +295,6 @@ NetworkDeviceModel ScannerPageController::setSelectedDevice(const NetworkDeviceM
     return device;
 }
 
-std::optional<DeviceModel> ScannerPageController::getDeviceMaster(const ProjectModel &project)
-{
-    for (const DeviceModel &device : project.devices())
-        if (device.type() == DeviceType::master)
-            return device;
-    return std::nullopt;
-}
 
 void ScannerPageController::addProject()
 {

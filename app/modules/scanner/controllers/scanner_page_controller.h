@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "core/interactor/controllers/base_controller.h"
-#include "core/interactor/controllers/socket_mixin.h"
+#include "core/device/socket_mixin.h"
 #include "core/interactor/controllers/udp_mixin.h"
 #include "core/models/network_device_model.h"
 #include "core/models/network_device_type.h"
@@ -118,7 +118,6 @@ public:
 
     QBindable<bool> bindableIsUdpListening() { return &m_isUdpListening; }
     QBindable<QList<ProjectModel>> bindableProjects() { return &m_projects; }
-    QBindable<NetworkDeviceType> bindableDeviceType() { return &m_deviceType; }
     QBindable<QString> bindableProjectName() { return &m_projectName; }
     QBindable<ProjectModel> bindableCurrentProject() { return &m_currentProject; }
     QBindable<bool> bindableHasDevices() { return &m_hasDevices; }
@@ -148,7 +147,6 @@ public:
     Q_INVOKABLE void clearNetworkDevices();
     Q_INVOKABLE void setCurrentProject(const velanto::ProjectModel &project);
     Q_INVOKABLE velanto::NetworkDeviceModel setSelectedDevice(const velanto::NetworkDeviceModel &device);
-    static std::optional<DeviceModel> getDeviceMaster(const ProjectModel &project);
     Q_INVOKABLE void addProject();
     Q_INVOKABLE void removeProject(const velanto::ProjectModel &project);
     // Adds `device` to the current project in the slot of `deviceType`; a

@@ -103,7 +103,7 @@ QCoro::Task<void> ScannerPageController::_addDevice(NetworkDeviceModel device)
 
     // Read after the exchanges: the project as it is now, not as it was when they began.
     ProjectModel project = m_currentProject.value();
-    std::optional<DeviceModel> master = getDeviceMaster(project);
+    std::optional<DeviceModel> master = masterOf(project);
     const DeviceType reported = DeviceTypes::fromString(reportedMode);
     QList<DeviceModel> devices = project.devices();
     if (reported == DeviceType::slave) {

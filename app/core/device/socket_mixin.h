@@ -11,9 +11,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/extensions/socket_extensions.h"
-#include "core/extensions/exchange_reader.h"
-#include "core/interactor/controllers/exchange_queue.h"
+#include "core/device/socket_extensions.h"
+#include "core/device/exchange_reader.h"
+#include "core/device/exchange_queue.h"
 
 namespace velanto {
 
@@ -62,7 +62,6 @@ public:
     QTcpSocket *socket() const { return m_socket; }
     bool exchangeInProgress() const { return m_exchangeInProgress; }
     const QString &currentAddress() const { return m_currentAddress; }
-    const QString &lastExchangeAddress() const { return m_lastExchangeAddress; }
     quint16 port() const { return m_port; }
 
 protected:

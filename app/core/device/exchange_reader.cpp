@@ -1,6 +1,6 @@
-#include "core/extensions/exchange_reader.h"
+#include "core/device/exchange_reader.h"
 
-#include "core/extensions/socket_wakeup.h"
+#include "core/device/socket_wakeup.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 

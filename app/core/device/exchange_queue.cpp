@@ -1,4 +1,4 @@
-#include "core/interactor/controllers/exchange_queue.h"
+#include "core/device/exchange_queue.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

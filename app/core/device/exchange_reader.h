@@ -8,7 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "core/extensions/chunk_assembler.h"
+#include "core/device/chunk_assembler.h"
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/interactor/controllers/socket_mixin.h"
+#include "core/device/socket_mixin.h"
 
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"

@@ -1,4 +1,4 @@
-#include "core/extensions/chunk_assembler.h"
+#include "core/device/chunk_assembler.h"
 
 #include "core/utils/app_exception.h"
 

@@ -1,7 +1,7 @@
-#include "core/extensions/socket_extensions.h"
+#include "core/device/socket_extensions.h"
 
-#include "core/extensions/chunk_assembler.h"
-#include "core/extensions/socket_wakeup.h"
+#include "core/device/chunk_assembler.h"
+#include "core/device/socket_wakeup.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 

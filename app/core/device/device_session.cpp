@@ -1,0 +1,168 @@
+#include "core/device/device_session.h"
+
+#include "core/device/chunk_assembler.h"
+#include "core/utils/app_exception.h"
+#include "core/utils/log.h"
+
+namespace velanto {
+
+DeviceSession::DeviceSession(QString address, QString macAddress, SessionSettings settings, QObject *parent)
+    : QObject(parent), m_address(std::move(address)), m_macAddress(std::move(macAddress)), m_settings(settings)
+{
+    resetPending();
+}
+
+void DeviceSession::setMacAddress(const QString &macAddress)
+{
+    if (macAddress.isEmpty() || macAddress == m_macAddress)
+        return;
+    m_macAddress = macAddress;
+    resetPending();
+}
+
+void DeviceSession::resetPending()
+{
+    // A fresh list per connection: reports of the old one would reach nobody.
+    delete m_pending;
+    m_pending = new PendingReplies(m_macAddress, m_settings.replies, this);
+    connect(m_pending, &PendingReplies::unconfirmed, this, &DeviceSession::unconfirmed);
+}
+
+QCoro::Task<void> DeviceSession::open()
+{
+    QPointer<DeviceSession> self(this);
+    const quint64 generation = ++m_generation;
+    QTcpSocket *socket = co_await SocketExtensions::connectToDevice(m_address, m_settings.port, this,
+                                                                    m_settings.connect);
+    if (!self)
+        co_return;
+    // A later opening, or a close, came while this one connected: theirs stands.
+    if (generation != m_generation) {
+        SocketExtensions::destroySocket(socket);
+        co_return;
+    }
+    if (m_socket && m_socket != socket)
+        SocketExtensions::destroySocket(m_socket);
+    m_socket = socket;
+    m_listening = false;
+    m_partial.clear();
+    resetPending();
+}
+
+void DeviceSession::listen()
+{
+    if (!m_socket || m_listening)
+        return;
+    m_listening = true;
+    QTcpSocket *socket = m_socket;
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        if (socket == m_socket)
+            drain();
+    });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
+        if (socket != m_socket)
+            return;
+        // Bytes that came with the error are still the device's.
+        QPointer<DeviceSession> self(this);
+        drain();
+        if (!self || socket != m_socket)
+            return;
+        const QString text = socket->errorString();
+        disconnect(socket, nullptr, this, nullptr);
+        m_listening = false;
+        emit failed(text);
+    });
+    qCDebug(lcSocket).noquote() << "[SOCKET] listening on IP [" + m_address + "]";
+    drain();
+}
+
+void DeviceSession::close()
+{
+    ++m_generation;
+    if (m_socket) {
+        disconnect(m_socket, nullptr, this, nullptr);
+        SocketExtensions::destroySocket(m_socket);
+    }
+    m_socket = nullptr;
+    m_listening = false;
+    m_partial.clear();
+    m_pending->clear();
+}
+
+void DeviceSession::send(const QString &line)
+{
+    try {
+        SocketExtensions::writeLog(m_socket, line);
+        if (!OrvanaCommandsExt::fromString(line))
+            throw AppException(QStringLiteral("Comando desconhecido"));
+        m_pending->sent(line);
+    } catch (...) {
+        const QString cause = failureText(std::current_exception());
+        if (m_socket) {
+            disconnect(m_socket, nullptr, this, nullptr);
+            SocketExtensions::destroySocket(m_socket);
+        }
+        m_listening = false;
+        throw AppException(QStringLiteral("Enviar comando [") + m_address + QStringLiteral("][") + line
+                           + QStringLiteral("] -> ") + cause);
+    }
+}
+
+void DeviceSession::drain()
+{
+    if (!m_socket)
+        return;
+    const QByteArray bytes = m_socket->readAll();
+    if (bytes.isEmpty())
+        return;
+    const QString chunk = ChunkAssembler::chunkText(bytes);
+    qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
+    if (m_partial.size() + chunk.size() > m_settings.maxLine) {
+        const QString failure = QStringLiteral("Resposta excede o limite de %1 caracteres [%2]")
+                                    .arg(m_settings.maxLine)
+                                    .arg(m_partial.size() + chunk.size());
+        qCWarning(lcSocket).noquote() << QStringLiteral("Conexão encerrada: ") + failure;
+        m_partial.clear();
+        disconnect(m_socket, nullptr, this, nullptr);
+        SocketExtensions::destroySocket(m_socket);
+        m_listening = false;
+        emit failed(failure);
+        return;
+    }
+    m_partial.append(chunk);
+    QStringList data;
+    QStringList refusals;
+    qsizetype start = 0;
+    for (qsizetype end = m_partial.indexOf(u'\n'); end >= 0; end = m_partial.indexOf(u'\n', start)) {
+        const QString line = m_partial.mid(start, end - start);
+        start = end + 1;
+        if (!line.isEmpty())
+            takeLine(line, data, refusals);
+    }
+    m_partial.remove(0, start);
+    // Handed on once the whole read is taken apart: a handler may replace the
+    // connection (a refusal reconnects).
+    QPointer<DeviceSession> self(this);
+    if (!data.isEmpty())
+        emit received(data.join(u'\n') + u'\n');
+    for (const QString &line : std::as_const(refusals)) {
+        if (!self)
+            return;
+        emit refused(line);
+    }
+}
+
+void DeviceSession::takeLine(const QString &line, QStringList &data, QStringList &refusals)
+{
+    const std::optional<DeviceChange> change = DeviceLines::read(line);
+    if (change && change->refusal) {
+        refusals.append(line);
+        m_pending->received(*change);
+        return;
+    }
+    if (change)
+        m_pending->received(*change);
+    data.append(line);
+}
+
+} // namespace velanto
