@@ -2,6 +2,7 @@
 
 #include "core/box/box_map.h"
 #include "core/utils/qz_cmd_builder.h"
+#include "core/utils/zone_settings.h"
 
 #include <QSet>
 
@@ -265,6 +266,23 @@ QVariant withProjectScenes(const QVariant &key, const QString &projectId, const 
     return QVariant::fromValue(map);
 }
 
+namespace {
+
+// What the user hears was refused, by the setting it was.
+QString recallWhat(ZoneDataType field)
+{
+    switch (field) {
+    case ZoneDataType::power: return QStringLiteral("energia");
+    case ZoneDataType::channel: return QStringLiteral("entrada");
+    case ZoneDataType::volume: return QStringLiteral("volume");
+    case ZoneDataType::balance: return QStringLiteral("balanço");
+    case ZoneDataType::equalizer: return QStringLiteral("equalizador");
+    }
+    return {};
+}
+
+} // namespace
+
 RecallPlan planRecall(const ProjectModel &project, const SceneModel &scene)
 {
     RecallPlan plan;
@@ -282,42 +300,33 @@ RecallPlan planRecall(const ProjectModel &project, const SceneModel &scene)
                 continue;
             }
             const ZoneModel &zone = *found;
-            const auto add = [&](const QString &line, const QString &what, const QString &band = {}) {
-                burst.lines.append({line, zone.id(), zone.name(), band, what});
-            };
+            ZoneSettings::Change change;
             if (zone.active() != wanted.power)
-                add(QzCmdBuilder::setPower(wanted.power, mac, zone), QStringLiteral("energia"));
+                change.power = wanted.power;
             if (zone.channel().id() != wanted.inputId) {
                 const auto input = std::find_if(device.channels().cbegin(), device.channels().cend(),
                                                 [&](const ChannelModel &c) { return c.id() == wanted.inputId; });
                 if (input == device.channels().cend())
                     plan.skippedSettings.append(zone.name() + QStringLiteral(": entrada"));
                 else
-                    add(QzCmdBuilder::setChannelIn(project, device, *input, zone), QStringLiteral("entrada"));
+                    change.channel = *input;
             }
             if (zone.volume() != wanted.volume)
-                add(QzCmdBuilder::setVolume(mac, wanted.volume, zone), QStringLiteral("volume"));
+                change.volume = wanted.volume;
             if (wanted.balance && zone.side() == MonoSide::undefined && zone.balance() != *wanted.balance)
-                add(QzCmdBuilder::setBalance(*wanted.balance, mac, zone), QStringLiteral("balanço"));
+                change.balance = *wanted.balance;
             const QList<Frequency> bands = Frequency::buildFromList(wanted.levels);
             const QList<Frequency> &now = zone.equalizer().frequencies();
-            bool locked = false;
-            for (qsizetype i = 0; i < bands.size(); ++i) {
-                if (i < now.size() && now.at(i).value() == bands.at(i).value())
-                    continue;
-                // As the screens do before a band: the lock is cleared first.
-                if (!locked) {
-                    burst.lines.append({QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone), zone.id(),
-                                        zone.name(), {}, {}, false});
-                    burst.lines.append({QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone), zone.id(),
-                                        zone.name(), {}, {}, false});
-                    locked = true;
-                }
-                const bool paced = std::any_of(burst.lines.cbegin(), burst.lines.cend(),
-                                               [](const RecallLine &l) { return !l.band.isEmpty(); });
-                add(QzCmdBuilder::setEqualizer(bands.at(i), bands.at(i).value(), mac, zone),
-                    QStringLiteral("equalizador"), bands.at(i).id());
-                burst.lines.last().paced = paced;
+            for (qsizetype i = 0; i < bands.size(); ++i)
+                if (i >= now.size() || now.at(i).value() != bands.at(i).value())
+                    change.bands.append(bands.at(i));
+            for (const ZoneSettings::Line &line : ZoneSettings::lines(project, device, zone, change)) {
+                // Every band after the burst's first, whichever zone it is of.
+                const bool paced = !line.band.isEmpty()
+                                   && std::any_of(burst.lines.cbegin(), burst.lines.cend(),
+                                                  [](const RecallLine &l) { return !l.band.isEmpty(); });
+                burst.lines.append({line.line, zone.id(), zone.name(), line.band,
+                                    line.lock ? QString() : recallWhat(line.field), !line.lock, paced});
             }
         }
         if (!burst.lines.isEmpty())

@@ -10,11 +10,11 @@
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/models/reply_merge.h"
 #include "core/utils/app_exception.h"
-#include "core/utils/app_exception.h"
 #include "core/utils/log.h"
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/qz_reply_parser.h"
 #include "core/utils/task_failure.h"
+#include "core/utils/zone_settings.h"
 
 namespace velanto {
 
@@ -60,29 +60,29 @@ struct Step {
 
 QList<Step> stepsFor(const Change &change, const Target &target, const ProjectModel &project)
 {
-    const DeviceModel &device = target.device;
-    const ZoneModel &zone = target.zone;
-    const QString mac = device.macAddress();
+    ZoneSettings::Change wanted{change.power, change.channel, change.volume, change.balance, {}};
+    if (change.preset)
+        wanted.bands = change.preset->frequencies();
     QList<Step> steps;
-    if (change.power)
-        steps.append({QzCmdBuilder::setPower(*change.power, mac, zone),
-                      *change.power ? QStringLiteral("power on") : QStringLiteral("power off")});
-    if (change.channel) {
-        steps.append({QzCmdBuilder::setChannelIn(project, device, *change.channel, zone),
-                      QStringLiteral("input %1").arg(change.channel->name())});
-    }
-    if (change.volume)
-        steps.append({QzCmdBuilder::setVolume(mac, *change.volume, zone),
-                      QStringLiteral("volume %1").arg(*change.volume)});
-    if (change.balance)
-        steps.append({QzCmdBuilder::setBalance(*change.balance, mac, zone),
-                      QStringLiteral("balance %1").arg(*change.balance)});
-    if (change.preset) {
-        const QString what = QStringLiteral("preset %1").arg(change.preset->name());
-        steps.append({QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone), what});
-        steps.append({QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone), what});
-        for (const Frequency &band : change.preset->frequencies())
-            steps.append({QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), what, true});
+    for (const ZoneSettings::Line &line : ZoneSettings::lines(project, target.device, target.zone, wanted)) {
+        switch (line.field) {
+        case ZoneDataType::power:
+            steps.append({line.line, *change.power ? QStringLiteral("power on") : QStringLiteral("power off")});
+            break;
+        case ZoneDataType::channel:
+            steps.append({line.line, QStringLiteral("input %1").arg(change.channel->name())});
+            break;
+        case ZoneDataType::volume:
+            steps.append({line.line, QStringLiteral("volume %1").arg(*change.volume)});
+            break;
+        case ZoneDataType::balance:
+            steps.append({line.line, QStringLiteral("balance %1").arg(*change.balance)});
+            break;
+        case ZoneDataType::equalizer:
+            // Each band is followed by the device's pause, the lock lines are not.
+            steps.append({line.line, QStringLiteral("preset %1").arg(change.preset->name()), !line.lock});
+            break;
+        }
     }
     return steps;
 }

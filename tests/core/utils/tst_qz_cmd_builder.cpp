@@ -3,6 +3,7 @@
 #include "core/enums/orvana_commands.h"
 #include "core/models/device_model.h"
 #include "core/utils/qz_cmd_builder.h"
+#include "core/utils/zone_settings.h"
 
 using namespace velanto;
 namespace B = velanto::QzCmdBuilder;
@@ -157,6 +158,55 @@ private slots:
         QCOMPARE(B::setBaseVol(linked, "d4e5f6", DeviceType::slave, 40), QStringLiteral("qz_channel_vol_set,d4e5f6,CH3,40"));
         QCOMPARE(B::masterModelText(4), QStringLiteral("RA4z4"));
         QCOMPARE(B::masterModelText(8), QStringLiteral("RE8r8"));
+    }
+
+    // A slave numbers the inputs it shares by its master's input count; a
+    // project without a master leaves it to the device's own count.
+    void slaveNumbersInputsByItsMaster()
+    {
+        QList<ChannelModel> four;
+        for (int n = 1; n <= 4; ++n)
+            four.append(ChannelModel(QStringLiteral("CH%1").arg(n), "x", false, 30, {}, {}));
+        const DeviceModel master = device().copyWith({.channels = four});
+        const DeviceModel slave = DeviceModel::builder({.ip = "127.0.0.3", .macAddress = "d4e5f6", .name = "Slave",
+                                                        .projectId = "P1", .projectName = "Casa", .zoneCount = 8,
+                                                        .serialNumber = "S2", .type = DeviceType::slave,
+                                                        .version = "1.0"});
+        const ZoneModel zone = slave.zones().first();
+        const ChannelModel input("CH3", "x", false, 30, "CH3", "CH3");
+        QCOMPARE(B::setChannelIn(ProjectModel("P1", "Casa", {master, slave}), slave, input, zone),
+                 QStringLiteral("qz_zone_channel_set,d4e5f6,Z1,CH7"));
+        QCOMPARE(masterOf(ProjectModel("P1", "Casa", {slave, master}))->macAddress(), kMac);
+        QVERIFY(!masterOf(ProjectModel("P1", "Casa", {slave})));
+        QList<ChannelModel> eight = four;
+        for (int n = 5; n <= 8; ++n)
+            eight.append(ChannelModel(QStringLiteral("CH%1").arg(n), "x", false, 30, {}, {}));
+        const DeviceModel alone = slave.copyWith({.channels = eight});
+        QCOMPARE(B::setChannelIn(ProjectModel("P1", "Casa", {alone}), alone, input, zone),
+                 QStringLiteral("qz_zone_channel_set,d4e5f6,Z1,CH3"));
+    }
+
+    // A zone change in the order it goes out; the lock pair before the bands,
+    // a pause before every band after the first.
+    void zoneSettingLines()
+    {
+        const DeviceModel master = device();
+        const ZoneModel zone = master.zones().at(1);
+        ZoneSettings::Change change;
+        change.power = true;
+        change.volume = 35;
+        change.balance = 40;
+        change.bands = {Frequency("B1", "60", 3), Frequency("B6", "16k", -2)};
+        const QList<ZoneSettings::Line> lines = ZoneSettings::lines(ProjectModel("P1", "Casa", {master}), master,
+                                                                    zone, change);
+        QStringList text;
+        for (const ZoneSettings::Line &line : lines)
+            text << line.line + (line.lock ? " lock" : "") + (line.pausedBefore ? " paused" : "");
+        QCOMPARE(text, (QStringList{"qz_power_set,a1b2c3,Z2,on", "qz_vol_set,a1b2c3,Z2,35", "qz_bal_set,a1b2c3,Z2,40",
+                                    "qz_eq_lock_set,a1b2c3,Z2,on lock", "qz_eq_lock_set,a1b2c3,Z2,off lock",
+                                    "qz_eq_set,a1b2c3,Z2,B1,30", "qz_eq_set,a1b2c3,Z2,B6,-20 paused"}));
+        QCOMPARE(lines.at(6).band, QStringLiteral("B6"));
+        QVERIFY(ZoneSettings::lines(ProjectModel("P1", "Casa", {master}), master, zone, {}).isEmpty());
     }
 };
 

@@ -17,6 +17,7 @@
 #include "core/device/device_sessions.h"
 #include "core/models/project_model.h"
 #include "core/models/record_list_model.h"
+#include "core/utils/zone_settings.h"
 #include "modules/home/controllers/home_connections.h"
 #include "modules/home/controllers/home_lists.h"
 #include "modules/home/controllers/scene_controller.h"
@@ -254,6 +255,8 @@ private:
     QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure);
 
     void registerOwnReactions();
+    // The lines that make `change` on `zone`, one of the project's zones.
+    QList<ZoneSettings::Line> settingLines(const ZoneModel &zone, const ZoneSettings::Change &change) const;
     void applyVolume(int volume, std::optional<ZoneModel> zone);
     std::optional<DeviceModel> deviceWithIp(const QString &ip) const;
     // The project becomes the current one and is stored; a failed write is

@@ -9,6 +9,7 @@
 #include "core/utils/task_failure.h"
 #include "core/utils/log.h"
 #include "core/utils/qz_cmd_builder.h"
+#include "core/utils/zone_settings.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>
@@ -47,6 +48,13 @@ QCoro::Task<void> HomePageController::_commandFailed(QString line, QString macAd
     setError(AppException(kSendError));
     QCoro::Task<void> reconnect = _handleBadStateConnection(failure);
     co_await std::move(reconnect);
+}
+
+QList<ZoneSettings::Line> HomePageController::settingLines(const ZoneModel &zone,
+                                                          const ZoneSettings::Change &change) const
+{
+    const DeviceModel device = _getDeviceInProject({}, zone.deviceMacAddress()).value_or(m_currentDevice.value());
+    return ZoneSettings::lines(m_currentProject.value(), device, zone, change);
 }
 
 ZoneModel HomePageController::_storedZone(const ZoneModel &zone) const
@@ -93,7 +101,7 @@ void HomePageController::setZoneActive(bool on, const ZoneModel &zone)
         m_currentZone.setValue(zone.copyWith({.active = on}));
         _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
         const QString mac = zone.deviceMacAddress();
-        const QString line = QzCmdBuilder::setPower(on, mac, m_currentZone.value());
+        const QString line = settingLines(m_currentZone.value(), {.power = on}).first().line;
         auto undo = _restoreZone(zone, ZoneDataType::power);
         m_commands.send(line, mac, undo, false);
         _updateZonesInProject({m_currentZone.value()});
@@ -108,8 +116,7 @@ void HomePageController::setCurrentChannel(const ChannelModel &channel, const Zo
         m_currentZone.setValue(zone.copyWith({.channel = channel}));
         _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
         const QString mac = zone.deviceMacAddress();
-        const QString line = QzCmdBuilder::setChannelIn(m_currentProject.value(), m_currentDevice.value(), channel,
-                                                        m_currentZone.value());
+        const QString line = settingLines(m_currentZone.value(), {.channel = channel}).first().line;
         auto undo = _restoreZone(zone, ZoneDataType::channel);
         m_commands.send(line, mac, undo, false);
         _updateZonesInProject({m_currentZone.value()});
@@ -134,7 +141,7 @@ void HomePageController::applyVolume(int volume, std::optional<ZoneModel> zone)
         m_currentZone.setValue(previous.copyWith({.volume = volume}));
         _setCurrentDeviceByMacAdress(m_currentZone.value().deviceMacAddress());
         const QString mac = previous.deviceMacAddress();
-        const QString line = QzCmdBuilder::setVolume(mac, volume, previous);
+        const QString line = settingLines(previous, {.volume = volume}).first().line;
         auto undo = _restoreZone(previous, ZoneDataType::volume);
         m_commands.send(line, mac, undo);
         _updateZonesInProject({m_currentZone.value()});
@@ -147,7 +154,7 @@ void HomePageController::setBalance(int balance)
         const ZoneModel previous = m_currentZone.value();
         m_currentZone.setValue(previous.copyWith({.balance = balance}));
         const QString mac = previous.deviceMacAddress();
-        const QString line = QzCmdBuilder::setBalance(balance, mac, m_currentZone.value());
+        const QString line = settingLines(m_currentZone.value(), {.balance = balance}).first().line;
         auto undo = _restoreZone(previous, ZoneDataType::balance);
         m_commands.send(line, mac, undo);
         _updateZonesInProject({m_currentZone.value()});
@@ -171,11 +178,10 @@ void HomePageController::setFrequency(const Frequency &band)
         const ZoneModel zone = m_currentZone.value();
         // The lock goes out with every step; a lock that cannot be written
         // fails the step, and its band is not sent.
-        if (!m_commands.sendNow({QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone),
-                                 QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone)},
-                                mac, undo))
+        const QList<ZoneSettings::Line> lines = settingLines(zone, {.bands = {band}});
+        if (!m_commands.sendNow({lines.at(0).line, lines.at(1).line}, mac, undo))
             return;
-        m_commands.send(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), mac, undo);
+        m_commands.send(lines.at(2).line, mac, undo);
         _updateZonesInProject({zone});
     });
 }
@@ -195,10 +201,10 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
             co_return;
         std::exception_ptr failure;
         try {
-            self->m_connections.send(QzCmdBuilder::setEqualizerBlock(QStringLiteral("on"), mac, zone), {}, mac);
-            self->m_connections.send(QzCmdBuilder::setEqualizerBlock(QStringLiteral("off"), mac, zone), {}, mac);
-            for (const Frequency &band : preset.frequencies()) {
-                self->m_connections.send(QzCmdBuilder::setEqualizer(band, band.value(), mac, zone), {}, mac);
+            for (const ZoneSettings::Line &line : self->settingLines(zone, {.bands = preset.frequencies()})) {
+                self->m_connections.send(line.line, {}, mac);
+                if (line.lock)
+                    continue;
                 co_await bandPause();
                 if (!self)
                     co_return;
