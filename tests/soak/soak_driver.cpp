@@ -25,7 +25,9 @@
 #include "core/platform/router.h"
 #include "core/platform/toasts.h"
 #include "modules/configs/controllers/device_configuration_page_controller.h"
+#include "modules/cli/zone_command_runner.h"
 #include "modules/home/controllers/home_page_controller.h"
+#include "modules/home/controllers/scene_controller.h"
 
 namespace velanto::soak {
 
@@ -63,6 +65,8 @@ const char *kindName(OpKind kind)
     case OpKind::Band: return "home.band";
     case OpKind::Preset: return "home.preset";
     case OpKind::AllOff: return "home.all-off";
+    case OpKind::Command: return "cli.zone";
+    case OpKind::Scene: return "home.scene";
     case OpKind::BaseVolume: return "config.base-volume";
     case OpKind::GroupAdd: return "config.group-add";
     case OpKind::GroupRemove: return "config.group-remove";
@@ -254,6 +258,8 @@ public:
         return std::nullopt;
     }
 
+    int replyTimeoutMs() const { return m_options.replyTimeoutMs; }
+
     std::unique_ptr<BoxSettings> settings;
     std::unique_ptr<sim::DeviceSimulator> simulator;
     QList<sim::SimulatedDevice *> devices;
@@ -345,6 +351,8 @@ private:
         case OpKind::Band:
         case OpKind::Preset:
         case OpKind::AllOff: return homeOperation(op);
+        case OpKind::Command: return command(op);
+        case OpKind::Scene: return scene(op);
         case OpKind::BaseVolume:
         case OpKind::GroupAdd:
         case OpKind::GroupRemove:
@@ -444,6 +452,60 @@ private:
         }
         default: return;
         }
+    }
+
+    // What a user types while the window shows: the running program
+    // performs it over its own store, each setting confirmed, and the home
+    // page follows the devices' confirmations.
+    void command(const Op &op)
+    {
+        const std::optional<ZoneModel> zone = homeZone(op.target);
+        if (!zone || !w.homeOpen)
+            return;
+        QString deviceName;
+        for (const DeviceModel &d : w.home->currentProject().devices())
+            if (d.macAddress() == zone->deviceMacAddress())
+                deviceName = d.name();
+        QStringList arguments{QStringLiteral("zone"), zone->id() + u'@' + deviceName};
+        switch (op.extra % 3) {
+        case 0: arguments << QStringLiteral("--volume") << QString::number(op.value); break;
+        case 1:
+            arguments << QStringLiteral("--volume")
+                      << (op.value < 0 ? QString::number(op.value) : QStringLiteral("+%1").arg(op.value));
+            break;
+        default:
+            arguments << QStringLiteral("--power") << (op.value % 2 ? QStringLiteral("on") : QStringLiteral("off"));
+            break;
+        }
+        ZoneCommandRunner runner(w.settings.get(), std::make_shared<ExchangeQueues>(), kDeviceCommandPort,
+                                 SocketMixinTimeouts{.connect = std::chrono::milliseconds(2000),
+                                                     .read = std::chrono::milliseconds(w.replyTimeoutMs())});
+        const ZoneCommandRunner::Answer answer =
+            test::awaitTask(runner.perform(arguments), kOperationTimeoutMs);
+        if (answer.status != ZoneCommand::Done)
+            w.errors.append(QStringLiteral("cli: ") + answer.err.trimmed());
+    }
+
+    // The project's one scene: saved from what the zones show, or recalled.
+    void scene(const Op &op)
+    {
+        if (!w.homeOpen)
+            return;
+        SceneController &scenes = *w.home->scenes();
+        const QString name = QStringLiteral("Soak");
+        const bool saved = scenes.sceneNames().contains(name);
+        if (op.extra % 2 == 0) {
+            if (!(saved ? scenes.update(name) : scenes.save(name)))
+                w.errors.append(QStringLiteral("scene not saved"));
+            return;
+        }
+        if (!saved)
+            return;
+        for (const ZoneModel &zone : w.home->projectZones())
+            touchEqualiser(zone);
+        const SceneController::Report report = test::awaitTask(scenes.recallScene(name), kOperationTimeoutMs);
+        if (!report.complete())
+            w.errors.append(QStringLiteral("scene recalled in part"));
     }
 
     void configOperation(const Op &op)
@@ -712,12 +774,17 @@ QList<Op> nextBurst(Dice &dice, const SoakOptions &options)
             // Which page's words a silence or a refusal picks from, for its description.
             op.extra = home ? 0 : 1;
         } else if (home) {
-            static const OpKind kinds[] = {OpKind::Power,  OpKind::Input,  OpKind::Volume, OpKind::Balance,
-                                           OpKind::Band,   OpKind::Preset, OpKind::AllOff, OpKind::Push,
-                                           OpKind::Push,   OpKind::Volume};
-            op.kind = kinds[dice.below(10)];
+            static const OpKind kinds[] = {OpKind::Power, OpKind::Input,  OpKind::Volume,  OpKind::Balance,
+                                           OpKind::Band,  OpKind::Preset, OpKind::AllOff,  OpKind::Push,
+                                           OpKind::Push,  OpKind::Volume, OpKind::Command, OpKind::Scene};
+            op.kind = kinds[dice.below(12)];
             switch (op.kind) {
             case OpKind::Power: op.value = dice.below(2); break;
+            case OpKind::Command:
+                op.extra = dice.below(3);
+                op.value = op.extra == 1 ? dice.below(21) - 10 : dice.below(101);
+                break;
+            case OpKind::Scene: op.extra = dice.below(2); break;
             case OpKind::Band:
                 op.extra = dice.below(6);
                 op.value = dice.below(25) - 12;

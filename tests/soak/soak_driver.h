@@ -35,6 +35,10 @@ enum class OpKind {
     Band,
     Preset,
     AllOff,
+    // While the home page shows: a command line handed to the program
+    // (velanto zone …), and a scene saved or recalled.
+    Command,
+    Scene,
     // Configuration page.
     BaseVolume,
     GroupAdd,
