@@ -65,17 +65,13 @@ void Application::compose(std::function<SettingsContract *()> buildSettings)
     registry.registerFactory<LoadingOverlayController>(
         [settings, monitor, toasts] { return new LoadingOverlayController(settings(), monitor(), toasts); });
     registry.registerFactory<ScannerPageController>([settings, monitor, router, queues] {
-        auto *scanner = new ScannerPageController(settings(), monitor(), router);
-        scanner->shareExchangeQueues(queues);
-        return scanner;
+        return new ScannerPageController(settings(), monitor(), router, kAnnouncementPort, nullptr, queues);
     });
     registry.registerFactory<ConfigsPageController>([settings] { return new ConfigsPageController(settings()); });
     registry.registerLazySingleton<HomePageController>(
         [settings, router, sessions] { return new HomePageController(settings(), router, sessions); });
     registry.registerLazySingleton<DeviceConfigurationPageController>([settings, toasts, queues] {
-        auto *configuration = new DeviceConfigurationPageController(settings(), toasts);
-        configuration->shareExchangeQueues(queues);
-        return configuration;
+        return new DeviceConfigurationPageController(settings(), toasts, nullptr, kDeviceCommandPort, {}, queues);
     });
     // Commands handed over by later starts share the screens' queues: a
     // command's exchange never overlaps the configuration page's.

@@ -215,8 +215,7 @@ private slots:
     // none restarts the connection under another.
     void exchangesTakeTurns()
     {
-        ChannelController other;
-        other.shareExchangeQueues(m_controller->exchangeQueues());
+        ChannelController other(velanto::kDeviceCommandPort, m_controller->exchangeQueues());
         QVERIFY(awaitTask(m_controller->initSocket(kIp)).value);
         QVERIFY(awaitTask(other.initSocket(kIp)).value);
         QPointer<QTcpSocket> socket = m_controller->socket();

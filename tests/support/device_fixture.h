@@ -12,11 +12,13 @@
 
 namespace testsupport {
 
-// A controller that owns a connection table and a request/response channel,
+// A controller that owns a request/response channel,
 // as the application's controllers do.
 class ChannelController : public velanto::BaseController, public velanto::SocketMixin {
 public:
-    explicit ChannelController(quint16 port = velanto::kDeviceCommandPort) : velanto::SocketMixin(this, port)
+    explicit ChannelController(quint16 port = velanto::kDeviceCommandPort,
+                               std::shared_ptr<velanto::ExchangeQueues> queues = {})
+        : velanto::SocketMixin(this, port, {}, std::move(queues))
     {
         setExchangeInProgress(false);
     }

@@ -56,8 +56,6 @@ public:
     // Where the lines go that answer no request (the line without its end).
     void onPushed(std::function<void(const QString &line)> handler) { m_pushed = std::move(handler); }
     const std::shared_ptr<ExchangeQueues> &exchangeQueues() const { return m_queues; }
-    // Joins the queues of the program's other channels (before any exchange).
-    void shareExchangeQueues(std::shared_ptr<ExchangeQueues> queues) { m_queues = std::move(queues); }
 
     QTcpSocket *socket() const { return m_socket; }
     bool exchangeInProgress() const { return m_exchangeInProgress; }

@@ -45,8 +45,10 @@ int readNumber(const QString &reply)
 
 DeviceConfigurationPageController::DeviceConfigurationPageController(SettingsContract *settings, Toasts *toasts,
                                                                      QObject *parent, quint16 port,
-                                                                     SocketMixinTimeouts timeouts)
-    : BaseController(PageState::initial(), parent), SocketMixin(this, port, timeouts), m_settings(settings),
+                                                                     SocketMixinTimeouts timeouts,
+                                                                     std::shared_ptr<ExchangeQueues> queues)
+    : BaseController(PageState::initial(), parent), SocketMixin(this, port, timeouts, std::move(queues)),
+      m_settings(settings),
       m_toasts(toasts), m_baseVolumeBursts(200, this),
       m_zoneWrapperList(RecordListModel::of<ZoneWrapperModel>([](const ZoneWrapperModel &w) { return w.id(); }, this)),
       m_groupList(RecordListModel::of<ZoneGroupModel>([](const ZoneGroupModel &g) { return g.id(); }, this)),

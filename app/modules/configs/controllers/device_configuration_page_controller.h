@@ -65,7 +65,8 @@ public:
     static inline const QString kOwner = QStringLiteral("DeviceConfigurationPageController");
 
     DeviceConfigurationPageController(SettingsContract *settings, Toasts *toasts, QObject *parent = nullptr,
-                                      quint16 port = kDeviceCommandPort, SocketMixinTimeouts timeouts = {});
+                                      quint16 port = kDeviceCommandPort, SocketMixinTimeouts timeouts = {},
+                                      std::shared_ptr<ExchangeQueues> queues = {});
     ~DeviceConfigurationPageController() override;
 
     // --- observables

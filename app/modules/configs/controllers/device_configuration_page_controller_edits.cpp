@@ -2,6 +2,7 @@
 // kept in the stored record only.
 #include "modules/configs/controllers/device_configuration_page_controller.h"
 
+#include "core/device/read_back.h"
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/toasts.h"
 #include "core/utils/app_exception.h"
@@ -20,8 +21,6 @@ namespace {
 
 // A setting whose outcome is unknown is asked for again after 0.5, 1, 2, 4
 // and 8 s.
-constexpr int kFirstSettleMs = 500;
-constexpr int kSettleAttempts = 5;
 
 ZoneWrapperModel wrapperWithId(const DeviceModel &device, const QString &id)
 {
@@ -116,7 +115,7 @@ void DeviceConfigurationPageController::settleLater(const QString &setLine)
     m_unknownSettings.append(setLine);
     if (!m_settleTimer->isActive()) {
         m_settleAttempts = 0;
-        m_settleTimer->start(kFirstSettleMs);
+        m_settleTimer->start(*ReadBack::pauseAfter(0));
     }
 }
 
@@ -140,13 +139,14 @@ QCoro::Task<void> DeviceConfigurationPageController::settleUnknown()
     if (m_unknownSettings.isEmpty())
         co_return;
     // A device silent this long is left alone; the failure was reported.
-    if (++m_settleAttempts >= kSettleAttempts) {
+    const std::optional<std::chrono::milliseconds> pause = ReadBack::pauseAfter(++m_settleAttempts);
+    if (!pause) {
         qCWarning(lcController).noquote() << QStringLiteral("Valores não confirmados pelo dispositivo: ")
                                                  + m_unknownSettings.join(QStringLiteral(" | "));
         m_unknownSettings.clear();
         co_return;
     }
-    m_settleTimer->start(kFirstSettleMs << m_settleAttempts);
+    m_settleTimer->start(*pause);
 }
 
 QCoro::Task<bool> DeviceConfigurationPageController::readBack(QString setLine)

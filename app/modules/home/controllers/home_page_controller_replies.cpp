@@ -3,6 +3,7 @@
 #include "modules/home/controllers/home_page_controller.h"
 
 #include "core/interactor/repositories/settings_contract.h"
+#include "core/device/read_back.h"
 #include "core/models/reply_merge.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/boundary.h"
@@ -152,8 +153,6 @@ void HomePageController::_readAgain(const DeviceModel &device)
 
 void HomePageController::_settleDevice(const DeviceModel &device, bool retry)
 {
-    constexpr int kReads = 5;
-    constexpr int kFirstPauseMs = 500;
     const QString mac = device.macAddress().toLower();
     // A query that goes unanswered only counts while its device is being
     // settled; otherwise a device that never answers one would be asked for ever.
@@ -164,7 +163,9 @@ void HomePageController::_settleDevice(const DeviceModel &device, bool retry)
     Unsettled &state = m_unsettled[mac];
     if (state.scheduled)
         return;
-    if (retry && ++state.reads >= kReads) {
+    const std::optional<std::chrono::milliseconds> pause =
+        retry ? ReadBack::pauseAfter(++state.reads) : std::chrono::milliseconds(0);
+    if (!pause) {
         qCWarning(lcController).noquote() << "[DBG] Device state still unconfirmed [" + mac + "]";
         m_unsettled.remove(mac);
         return;
@@ -172,7 +173,7 @@ void HomePageController::_settleDevice(const DeviceModel &device, bool retry)
     state.scheduled = true;
     QPointer<HomePageController> self(this);
     const QString ip = device.ip();
-    QTimer::singleShot(retry ? kFirstPauseMs << state.reads : 0, this, [self, ip, mac] {
+    QTimer::singleShot(*pause, this, [self, ip, mac] {
         if (!self)
             return;
         const auto it = self->m_unsettled.find(mac);

@@ -29,8 +29,10 @@ const QString kBindFailure = QStringLiteral("Failed to create datagram socket");
 } // namespace
 
 ScannerPageController::ScannerPageController(SettingsContract *settings, DeviceMonitorController *monitor,
-                                             Router *router, quint16 udpPort, QObject *parent)
-    : BaseController(PageState::initial(), parent), SocketMixin(this), m_settings(settings), m_monitor(monitor),
+                                             Router *router, quint16 udpPort, QObject *parent,
+                                             std::shared_ptr<ExchangeQueues> queues)
+    : BaseController(PageState::initial(), parent),
+      SocketMixin(this, kDeviceCommandPort, {}, std::move(queues)), m_settings(settings), m_monitor(monitor),
       m_router(router), m_udpPort(udpPort),
       m_projectList(RecordListModel::of<ProjectModel>([](const ProjectModel &p) { return p.id(); }, this)),
       m_networkDeviceList(

@@ -94,7 +94,8 @@ public:
     Q_ENUM(Slot)
 
     ScannerPageController(SettingsContract *settings, DeviceMonitorController *monitor, Router *router,
-                          quint16 udpPort = kAnnouncementPort, QObject *parent = nullptr);
+                          quint16 udpPort = kAnnouncementPort, QObject *parent = nullptr,
+                          std::shared_ptr<ExchangeQueues> queues = {});
     ~ScannerPageController() override;
 
     // --- observables
