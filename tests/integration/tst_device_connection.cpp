@@ -214,7 +214,7 @@ private slots:
     void deviceClosingTheConnection()
     {
         QVERIFY(openAndListen());
-        QPointer<QTcpSocket> socket = m_session->socket();
+        QPointer<DeviceTransport> socket = m_session->transport();
         m_device->setCloseAfter(1);
         m_session->send(QzCmdBuilder::getPowerAll(mac()));
         QTRY_COMPARE_WITH_TIMEOUT(m_received.errors.size(), 1, 5000);
@@ -270,7 +270,7 @@ private slots:
         DeviceModel device(DeviceModel::Fields{.ip = kIp, .macAddress = mac()});
         QVERIFY(finishes(connections.open({device}, {})));
         QVERIFY(connections.isReady(mac().toUpper()));
-        QPointer<QTcpSocket> socket = connections.find(kIp)->socket();
+        QPointer<DeviceTransport> socket = connections.find(kIp)->transport();
         QStringList requests;
         connect(m_device, &SimulatedDevice::requestReceived, this, [&](const QString &l) { requests << l; });
         try {
@@ -315,9 +315,9 @@ private slots:
         QVERIFY(openAndListen());
         m_device->setNoReply({QStringLiteral("qz_vol_get")});
         m_session->send(QzCmdBuilder::getVolumeAll(mac()));
-        QPointer<QTcpSocket> old = m_session->socket();
+        QPointer<DeviceTransport> old = m_session->transport();
         QVERIFY(finishes(m_session->open()));
-        QVERIFY(m_session->socket() != old);
+        QVERIFY(m_session->transport() != old);
         QVERIFY(m_session->isConnected());
         QVERIFY(!m_session->isListening());
         QCOMPARE(m_session->pending().waiting(), qsizetype(0));
@@ -330,7 +330,7 @@ private slots:
     void closeClosesEverything()
     {
         QVERIFY(openAndListen());
-        QPointer<QTcpSocket> socket = m_session->socket();
+        QPointer<DeviceTransport> socket = m_session->transport();
         QTRY_COMPARE_WITH_TIMEOUT(m_device->connectionCount(), 1, 2000);
         m_session->close();
         QVERIFY(!m_session->isConnected());

@@ -175,7 +175,7 @@ private slots:
         QVERIFY(f->start(kBase));
         open();
         f->devices[0].sim->setNoReply({QStringLiteral("qz_vol_get")});
-        const QPointer<QTcpSocket> socket = connection(0)->socket();
+        const QPointer<DeviceTransport> socket = connection(0)->transport();
         f->states.clear();
         test::awaitTask(c().syncLocalData(false, true));
         const QString report = "Socket Error --> Cmd Timeout 2 - [" + f->mac(0) + "][qz_vol_get]";
@@ -184,7 +184,7 @@ private slots:
         for (const PageState &state : f->states)
             QVERIFY2(!state.isError(), qPrintable(state.toString()));
         QCOMPARE(c().currentDevice().serialNumber(), f->project.devices().at(0).serialNumber());
-        QCOMPARE(connection(0)->socket(), socket.data());
+        QCOMPARE(connection(0)->transport(), socket.data());
         QCOMPARE(log->count("[DBG] Socket restart"), 0);
     }
 
@@ -195,9 +195,9 @@ private slots:
     {
         QVERIFY(f->start(kBase));
         open();
-        const QPointer<QTcpSocket> first = connection(0)->socket();
-        const QPointer<QTcpSocket> third = connection(2)->socket();
-        const QPointer<QTcpSocket> dropped = connection(1)->socket();
+        const QPointer<DeviceTransport> first = connection(0)->transport();
+        const QPointer<DeviceTransport> third = connection(2)->transport();
+        const QPointer<DeviceTransport> dropped = connection(1)->transport();
         // The device drops this one connection only: the fault ends the
         // moment it has, however late this test looks again.
         auto *device = f->devices[1].sim;
@@ -208,12 +208,12 @@ private slots:
         });
         c().connections().send(QzCmdBuilder::getPowerAll(f->mac(1)), f->ip(1));
         QTRY_VERIFY_WITH_TIMEOUT(f->sawError(QStringLiteral("Erro ao enviar comando")), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(listening(1) && connection(1)->socket() != dropped.data(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(listening(1) && connection(1)->transport() != dropped.data(), kWait);
         QCOMPARE(log->count("[DBG] Socket restart [" + f->ip(1) + "]"), 1);
         QTRY_COMPARE_WITH_TIMEOUT(f->devices[1].sim->connectionCount(), 1, kWait);
 
-        QCOMPARE(connection(0)->socket(), first.data());
-        QCOMPARE(connection(2)->socket(), third.data());
+        QCOMPARE(connection(0)->transport(), first.data());
+        QCOMPARE(connection(2)->transport(), third.data());
         // The reachability probe's short connections go away too.
         QTRY_COMPARE_WITH_TIMEOUT(f->devices[0].sim->connectionCount(), 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(f->devices[2].sim->connectionCount(), 1, kWait);

@@ -9,6 +9,8 @@ namespace velanto {
 DeviceSession::DeviceSession(QString address, QString macAddress, SessionSettings settings, QObject *parent)
     : QObject(parent), m_address(std::move(address)), m_macAddress(std::move(macAddress)), m_settings(settings)
 {
+    if (!m_settings.connector)
+        m_settings.connector = TcpTransport::connector(m_settings.port);
     resetPending();
 }
 
@@ -32,43 +34,50 @@ QCoro::Task<void> DeviceSession::open()
 {
     QPointer<DeviceSession> self(this);
     const quint64 generation = ++m_generation;
-    QTcpSocket *socket = co_await SocketExtensions::connectToDevice(m_address, m_settings.port, this,
-                                                                    m_settings.connect);
+    DeviceTransport *transport = co_await m_settings.connector(m_address, this, m_settings.connect);
     if (!self)
         co_return;
     // A later opening, or a close, came while this one connected: theirs stands.
     if (generation != m_generation) {
-        SocketExtensions::destroySocket(socket);
+        transport->close();
         co_return;
     }
-    if (m_socket && m_socket != socket)
-        SocketExtensions::destroySocket(m_socket);
-    m_socket = socket;
-    m_listening = false;
+    drop();
+    m_transport = transport;
     m_partial.clear();
     resetPending();
 }
 
+void DeviceSession::drop()
+{
+    if (m_transport) {
+        disconnect(m_transport, nullptr, this, nullptr);
+        m_transport->close();
+    }
+    m_transport = nullptr;
+    m_listening = false;
+}
+
 void DeviceSession::listen()
 {
-    if (!m_socket || m_listening)
+    if (!m_transport || m_listening)
         return;
     m_listening = true;
-    QTcpSocket *socket = m_socket;
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        if (socket == m_socket)
+    DeviceTransport *transport = m_transport;
+    connect(transport, &DeviceTransport::readyRead, this, [this, transport] {
+        if (transport == m_transport)
             drain();
     });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
-        if (socket != m_socket)
+    connect(transport, &DeviceTransport::failed, this, [this, transport] {
+        if (transport != m_transport)
             return;
-        // Bytes that came with the error are still the device's.
+        // Bytes that came with the failure are still the device's.
         QPointer<DeviceSession> self(this);
         drain();
-        if (!self || socket != m_socket)
+        if (!self || transport != m_transport)
             return;
-        const QString text = socket->errorString();
-        disconnect(socket, nullptr, this, nullptr);
+        const QString text = transport->errorString();
+        disconnect(transport, nullptr, this, nullptr);
         m_listening = false;
         emit failed(text);
     });
@@ -79,30 +88,32 @@ void DeviceSession::listen()
 void DeviceSession::close()
 {
     ++m_generation;
-    if (m_socket) {
-        disconnect(m_socket, nullptr, this, nullptr);
-        SocketExtensions::destroySocket(m_socket);
-    }
-    m_socket = nullptr;
-    m_listening = false;
+    drop();
     m_partial.clear();
     m_pending->clear();
+}
+
+void DeviceSession::write(const QString &line)
+{
+    if (!SocketExtensions::isCommandLine(line))
+        throw AppException(QStringLiteral("Linha de comando inválida: só ASCII visível, sem quebra de linha"));
+    if (!isConnected())
+        throw AppException(QStringLiteral("Bad state: the connection is closed"));
+    if (!m_transport->write(line.toLatin1() + "\r\n"))
+        throw AppException(QStringLiteral("Bad state: ") + m_transport->errorString());
+    qCInfo(lcSocket).noquote() << "[DBG] >>> " + line;
 }
 
 void DeviceSession::send(const QString &line)
 {
     try {
-        SocketExtensions::writeLog(m_socket, line);
+        write(line);
         if (!OrvanaCommandsExt::fromString(line))
             throw AppException(QStringLiteral("Comando desconhecido"));
         m_pending->sent(line);
     } catch (...) {
         const QString cause = failureText(std::current_exception());
-        if (m_socket) {
-            disconnect(m_socket, nullptr, this, nullptr);
-            SocketExtensions::destroySocket(m_socket);
-        }
-        m_listening = false;
+        drop();
         throw AppException(QStringLiteral("Enviar comando [") + m_address + QStringLiteral("][") + line
                            + QStringLiteral("] -> ") + cause);
     }
@@ -110,9 +121,9 @@ void DeviceSession::send(const QString &line)
 
 void DeviceSession::drain()
 {
-    if (!m_socket)
+    if (!m_transport)
         return;
-    const QByteArray bytes = m_socket->readAll();
+    const QByteArray bytes = m_transport->readAll();
     if (bytes.isEmpty())
         return;
     const QString chunk = ChunkAssembler::chunkText(bytes);
@@ -123,9 +134,7 @@ void DeviceSession::drain()
                                     .arg(m_partial.size() + chunk.size());
         qCWarning(lcSocket).noquote() << QStringLiteral("Conexão encerrada: ") + failure;
         m_partial.clear();
-        disconnect(m_socket, nullptr, this, nullptr);
-        SocketExtensions::destroySocket(m_socket);
-        m_listening = false;
+        drop();
         emit failed(failure);
         return;
     }

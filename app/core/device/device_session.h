@@ -4,12 +4,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTcpSocket>
 
 #include <QCoro/QCoroTask>
 
 #include <chrono>
 
+#include "core/device/device_transport.h"
 #include "core/device/pending_replies.h"
 #include "core/device/socket_extensions.h"
 
@@ -17,6 +17,8 @@ namespace velanto {
 
 struct SessionSettings {
     quint16 port = kDeviceCommandPort;
+    // How a session reaches its device; TCP to `port` when none is given.
+    DeviceConnector connector;
     std::chrono::milliseconds connect = kDeviceConnectTimeout;
     CommandTimeouts replies;
     // A device that never ends its line must not grow the buffer without
@@ -41,8 +43,9 @@ class DeviceSession : public QObject {
 public:
     const QString &address() const { return m_address; }
     const QString &macAddress() const { return m_macAddress; }
-    QTcpSocket *socket() const { return m_socket; }
-    bool isConnected() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+    // The current link to the device; null while there is none.
+    DeviceTransport *transport() const { return m_transport; }
+    bool isConnected() const { return m_transport && m_transport->isOpen(); }
     // Connected, and what the device sends is read.
     bool isListening() const { return m_listening && isConnected(); }
     const PendingReplies &pending() const { return *m_pending; }
@@ -73,11 +76,13 @@ private:
     void drain();
     void takeLine(const QString &line, QStringList &data, QStringList &refusals);
     void resetPending();
+    void drop();
+    void write(const QString &line);
 
     QString m_address;
     QString m_macAddress;
     SessionSettings m_settings;
-    QPointer<QTcpSocket> m_socket;
+    QPointer<DeviceTransport> m_transport;
     PendingReplies *m_pending = nullptr;
     bool m_listening = false;
     QString m_partial;

@@ -31,10 +31,11 @@ DeviceSession *DeviceSessions::find(const QString &address) const
 
 QCoro::Task<bool> DeviceSessions::answers(QString address)
 {
+    const DeviceConnector connector = m_settings.connector ? m_settings.connector
+                                                           : TcpTransport::connector(m_settings.port);
     try {
-        QTcpSocket *probe = co_await SocketExtensions::connectToDevice(address, m_settings.port, this,
-                                                                       m_settings.connect);
-        SocketExtensions::destroySocket(probe);
+        DeviceTransport *probe = co_await connector(address, this, m_settings.connect);
+        probe->close();
         co_return true;
     } catch (...) {
         co_return false;
