@@ -56,7 +56,7 @@ public:
     // the value cannot be encoded; it completes when the frame is in the file,
     // or fails after the memory was rolled back.
     // A put of the same key still waiting to be coalesced goes out first.
-    QCoro::Task<void> put(const BoxKey &key, const QVariant &value);
+    [[nodiscard]] QCoro::Task<void> put(const BoxKey &key, const QVariant &value);
 
     // For a value that changes far more often than it is worth writing (state
     // a device reports line by line): the in-memory value changes at once, as
@@ -65,14 +65,14 @@ public:
     // frame and its completion. An ordinary put of the key, closing the box or
     // destroying the store writes it at once. The value is encoded when the
     // frame goes out; one that cannot be encoded fails then and is rolled back.
-    QCoro::Task<void> putCoalesced(const BoxKey &key, const QVariant &value, std::chrono::milliseconds within);
+    [[nodiscard]] QCoro::Task<void> putCoalesced(const BoxKey &key, const QVariant &value, std::chrono::milliseconds within);
 
     const BoxCounters &counters() const { return m_counters; }
 
     // Marks the box closed and drops its contents, then finishes the queued
     // writes, flushes and closes the file and deletes the lock file. The task
     // fails when the box was closed already.
-    QCoro::Task<void> close();
+    [[nodiscard]] QCoro::Task<void> close();
 
 private:
     friend class BoxStore;

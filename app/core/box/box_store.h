@@ -38,11 +38,11 @@ public:
     // Returns the open box of that name, or opens it: the file is created when
     // missing, a damaged tail is cut off, and the open fails when the file holds
     // a frame that cannot be read or another process has the box open.
-    QCoro::Task<BoxPtr> openBox(const QString &name);
+    [[nodiscard]] QCoro::Task<BoxPtr> openBox(const QString &name);
     bool isBoxOpen(const QString &name) const;
     // The open box of that name, or null.
     BoxPtr box(const QString &name) const;
-    QCoro::Task<void> closeAll();
+    [[nodiscard]] QCoro::Task<void> closeAll();
 
 private:
     friend class Box;

@@ -42,7 +42,7 @@ public:
     // more bytes. Throws AppException with "App timeout" when nothing answers
     // within `timeout`, and at once when the connection ends or the device
     // floods the buffer (the connection is then dropped).
-    QCoro::Task<QString> answer(std::chrono::milliseconds timeout, std::chrono::milliseconds quiet);
+    [[nodiscard]] QCoro::Task<QString> answer(std::chrono::milliseconds timeout, std::chrono::milliseconds quiet);
     // Ends the exchange: later lines are changes again.
     void stopExpecting();
 

@@ -41,7 +41,7 @@ void destroySocket(QTcpSocket *socket);
 // Connects to a device. The socket is a child of `parent`. Throws AppException
 // with the platform's failure text ("Connection refused" ...) or, after
 // `timeout`, "Connection timed out".
-QCoro::Task<QTcpSocket *> connectToDevice(QString ip, quint16 port = kDeviceCommandPort, QObject *parent = nullptr,
+[[nodiscard]] QCoro::Task<QTcpSocket *> connectToDevice(QString ip, quint16 port = kDeviceCommandPort, QObject *parent = nullptr,
                                           std::chrono::milliseconds timeout = kDeviceConnectTimeout);
 
 } // namespace SocketExtensions

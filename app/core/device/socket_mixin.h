@@ -44,14 +44,14 @@ public:
 
     // Connects to `ip` and makes it the channel's connection (the previous one
     // is not closed: the home controller keeps it in its connection table).
-    QCoro::Task<QTcpSocket *> initSocket(QString ip);
+    [[nodiscard]] QCoro::Task<QTcpSocket *> initSocket(QString ip);
     // Closes the channel's connection, if any, then initSocket(ip).
-    QCoro::Task<QTcpSocket *> restartSocket(QString ip);
+    [[nodiscard]] QCoro::Task<QTcpSocket *> restartSocket(QString ip);
     // Sends one line, once every earlier exchange with the device has ended,
     // and returns the line that answers it (for a whole-device query, the
     // answering lines received together). After a failed exchange the next
     // one to the same device reconnects first.
-    QCoro::Task<QString> socketSender(QString line, bool longRet = false);
+    [[nodiscard]] QCoro::Task<QString> socketSender(QString line, bool longRet = false);
     void mixinDispose();
     // Where the lines go that answer no request (the line without its end).
     void onPushed(std::function<void(const QString &line)> handler) { m_pushed = std::move(handler); }

@@ -64,15 +64,15 @@ public:
                         qint64 maxBodyBytes = kMaxBodyBytes, std::chrono::milliseconds deadline = kDeadline)
         : m_timeout(transferTimeout), m_maxBody(maxBodyBytes), m_deadline(deadline) {}
 
-    QCoro::Task<HttpResponse> get(const QUrl &url, HttpCancel cancel = {}) const;
-    QCoro::Task<HttpResponse> postJson(const QUrl &url, const QByteArray &json, HttpCancel cancel = {}) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> get(const QUrl &url, HttpCancel cancel = {}) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> postJson(const QUrl &url, const QByteArray &json, HttpCancel cancel = {}) const;
 
     // `base` followed by `segment` as one percent-encoded path segment: no
     // character of `segment` can reach the path, query, fragment or host.
     static QUrl withPathSegment(const QUrl &base, const QString &segment);
 
 private:
-    QCoro::Task<HttpResponse> send(QUrl url, QByteArray method, QByteArray body, HttpCancel cancel) const;
+    [[nodiscard]] QCoro::Task<HttpResponse> send(QUrl url, QByteArray method, QByteArray body, HttpCancel cancel) const;
 
     std::chrono::milliseconds m_timeout;
     qint64 m_maxBody;

@@ -109,7 +109,7 @@ private:
     Ask askRunningToShow(std::chrono::milliseconds timeout);
     bool listen();
     void serve(QLocalSocket *socket);
-    QCoro::Task<void> answerCommand(QLocalSocket *socket, QStringList arguments);
+    [[nodiscard]] QCoro::Task<void> answerCommand(QLocalSocket *socket, QStringList arguments);
 
     QString m_folder;
     uint m_owner;

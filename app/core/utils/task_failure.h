@@ -12,13 +12,13 @@
 namespace velanto {
 
 // A task that has already failed with `failure`; awaiting it rethrows it.
-QCoro::Task<void> failedTask(std::exception_ptr failure);
+[[nodiscard]] QCoro::Task<void> failedTask(std::exception_ptr failure);
 
 // Runs the synchronous start of an operation that returns a task. Whatever the
 // start throws becomes the failure of the returned task, so that a caller in a
 // signal handler or a QML call never sees an exception of its own.
 template<typename Start>
-QCoro::Task<void> startTask(Start &&start)
+[[nodiscard]] QCoro::Task<void> startTask(Start &&start)
 {
     try {
         return std::forward<Start>(start)();

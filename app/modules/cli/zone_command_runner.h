@@ -36,21 +36,21 @@ public:
     ZoneCommandRunner(SettingsContract *settings, std::shared_ptr<ExchangeQueues> queues,
                       quint16 port = kDeviceCommandPort, SocketMixinTimeouts timeouts = {}, QObject *parent = nullptr);
 
-    QCoro::Task<Answer> perform(QStringList arguments);
-    QCoro::Task<Answer> perform(ZoneCommand::Request request);
+    [[nodiscard]] QCoro::Task<Answer> perform(QStringList arguments);
+    [[nodiscard]] QCoro::Task<Answer> perform(ZoneCommand::Request request);
 
     static Answer failed(const ZoneCommand::Failure &failure);
 
 private:
-    QCoro::Task<Answer> changeZone(ZoneCommand::Request request, ProjectModel project);
-    QCoro::Task<Answer> allOff(ZoneCommand::Request request, ProjectModel project);
+    [[nodiscard]] QCoro::Task<Answer> changeZone(ZoneCommand::Request request, ProjectModel project);
+    [[nodiscard]] QCoro::Task<Answer> allOff(ZoneCommand::Request request, ProjectModel project);
     // Each device's lines that change a zone, each confirmed; a line refused
     // or unanswered is told and the rest still goes.
-    QCoro::Task<Answer> recallScene(ZoneCommand::Request request, ProjectModel project);
+    [[nodiscard]] QCoro::Task<Answer> recallScene(ZoneCommand::Request request, ProjectModel project);
     Answer list(const ZoneCommand::Request &request, const ProjectModel &project) const;
     // Stores what the devices confirmed and returns the project with it;
     // `answer` becomes a store problem when that fails.
-    QCoro::Task<ProjectModel> store(ProjectModel project, AllZonesParsedResponse confirmed, Answer *answer);
+    [[nodiscard]] QCoro::Task<ProjectModel> store(ProjectModel project, AllZonesParsedResponse confirmed, Answer *answer);
 
     SettingsContract *m_settings;
     std::shared_ptr<ExchangeQueues> m_queues;

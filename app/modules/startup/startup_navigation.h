@@ -38,7 +38,7 @@ public:
     static QString targetRoute(const QList<ProjectModel> &projects);
 
 private:
-    QCoro::Task<void> decide();
+    [[nodiscard]] QCoro::Task<void> decide();
     void leaveFor(const QString &route);
 
     SettingsContract *m_settings;

@@ -44,7 +44,7 @@ public:
     // success; on failure ErrorState (with setError) or idle, and the failure
     // always goes on to the caller.
     template <typename T>
-    QCoro::Task<T> run(std::function<QCoro::Task<T>()> action, bool setError = false);
+    [[nodiscard]] QCoro::Task<T> run(std::function<QCoro::Task<T>()> action, bool setError = false);
 
     Q_INVOKABLE void setError(const velanto::AppException &exception);
     void setError(std::exception_ptr exception);
@@ -84,7 +84,7 @@ private:
 // function, and where the result is awaited the task is bound to a variable
 // first and awaited with std::move.
 template <typename T>
-QCoro::Task<T> BaseController::run(std::function<QCoro::Task<T>()> action, bool setError)
+[[nodiscard]] QCoro::Task<T> BaseController::run(std::function<QCoro::Task<T>()> action, bool setError)
 {
     QPointer<BaseController> self(this);
     _update(PageState::loading());

@@ -43,13 +43,13 @@ public:
     // Runs windows every `cycleDuration` seconds (8 when absent, kept within
     // 8..20) under `label` until stopped; completes once scheduled. A start
     // under another label takes the monitor over from its current user.
-    QCoro::Task<void> startDeviceMonitor(const QString &label, std::optional<int> cycleDuration = std::nullopt);
+    [[nodiscard]] QCoro::Task<void> startDeviceMonitor(const QString &label, std::optional<int> cycleDuration = std::nullopt);
     void stopDeviceMonitor(bool stopServer = false);
 
     // One listening window of `duration`. Completes once the socket is bound,
     // or with `awaitFinish` once `duration` has passed since the bind. A failed
     // bind fails the task.
-    QCoro::Task<void> scanDevices(bool awaitFinish = false, std::chrono::milliseconds duration = kDefaultWindow,
+    [[nodiscard]] QCoro::Task<void> scanDevices(bool awaitFinish = false, std::chrono::milliseconds duration = kDefaultWindow,
                                   bool updateActives = false);
 
     Q_INVOKABLE void ingestStateChanges();
@@ -75,7 +75,7 @@ private:
     };
 
     void _onTick(std::chrono::milliseconds cycle);
-    QCoro::Task<void> _runScan(std::chrono::milliseconds duration, std::shared_ptr<PendingScan> pending);
+    [[nodiscard]] QCoro::Task<void> _runScan(std::chrono::milliseconds duration, std::shared_ptr<PendingScan> pending);
     void _cancelPendingScan();
     void _listen(QUdpSocket *socket, std::chrono::milliseconds duration, bool updateActives);
     void _readDatagrams(QUdpSocket *socket);

@@ -24,7 +24,7 @@ public:
     // Closes and forgets the socket held, then binds a new one to every local
     // IPv4 address on the port. A failed bind throws AppException whose message
     // begins with "Failed to create datagram socket".
-    QCoro::Task<QUdpSocket *> startServer();
+    [[nodiscard]] QCoro::Task<QUdpSocket *> startServer();
     // Closes the held socket, if any, and forgets it; harmless when none is held.
     void stopServer();
 

@@ -34,23 +34,23 @@ public:
     QList<ProjectModel> projects() const override;
     QList<DeviceModel> devices() const override;
     QString lastProjectId() const override;
-    QCoro::Task<void> setLastProjectId(const QString &id) override;
+    [[nodiscard]] QCoro::Task<void> setLastProjectId(const QString &id) override;
     bool expandedViewMode() const override;
-    QCoro::Task<void> setExpandedViewMode(bool expanded) override;
+    [[nodiscard]] QCoro::Task<void> setExpandedViewMode(bool expanded) override;
     // The main window's frame corner and size when it was last closed; a null
     // rectangle when none was stored.
     QRect windowGeometry() const;
-    QCoro::Task<void> setWindowGeometry(QRect geometry);
+    [[nodiscard]] QCoro::Task<void> setWindowGeometry(QRect geometry);
 
-    QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) override;
-    QCoro::Task<void> saveProject(const ProjectModel &project) override;
-    QCoro::Task<void> saveReportedProject(const ProjectModel &project) override;
-    QCoro::Task<void> saveDevice(const DeviceModel &device) override;
-    QCoro::Task<void> removeProject(const QString &id) override;
-    QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) override;
+    [[nodiscard]] QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) override;
+    [[nodiscard]] QCoro::Task<void> saveProject(const ProjectModel &project) override;
+    [[nodiscard]] QCoro::Task<void> saveReportedProject(const ProjectModel &project) override;
+    [[nodiscard]] QCoro::Task<void> saveDevice(const DeviceModel &device) override;
+    [[nodiscard]] QCoro::Task<void> removeProject(const QString &id) override;
+    [[nodiscard]] QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) override;
 
     QList<SceneModel> scenes(const QString &projectId) const override;
-    QCoro::Task<void> saveScenes(const QString &projectId, const QList<SceneModel> &scenes) override;
+    [[nodiscard]] QCoro::Task<void> saveScenes(const QString &projectId, const QList<SceneModel> &scenes) override;
 
     BoxPtr updateReference(BoxPtr box) override;
     BoxPtr box() const { return m_box; }
@@ -65,7 +65,7 @@ private:
     using Views = ProjectViews;
     enum class Pace { AtOnce, Coalesced };
 
-    QCoro::Task<void> putProjects(const QList<ProjectModel> &projects, Pace pace = Pace::AtOnce);
+    [[nodiscard]] QCoro::Task<void> putProjects(const QList<ProjectModel> &projects, Pace pace = Pace::AtOnce);
     void checkOpen();
 
     BoxPtr m_box;

@@ -29,25 +29,25 @@ public:
     virtual QList<ProjectModel> projects() const = 0;
     virtual QList<DeviceModel> devices() const = 0;
     virtual QString lastProjectId() const = 0;
-    virtual QCoro::Task<void> setLastProjectId(const QString &id) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> setLastProjectId(const QString &id) = 0;
     virtual bool expandedViewMode() const = 0;
-    virtual QCoro::Task<void> setExpandedViewMode(bool expanded) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> setExpandedViewMode(bool expanded) = 0;
 
-    virtual QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) = 0;
-    virtual QCoro::Task<void> saveProject(const ProjectModel &project) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> saveProjects(const QList<ProjectModel> &projects) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> saveProject(const ProjectModel &project) = 0;
     // saveProject for state the devices reported: readers see it at once, but
     // the file gets it at most a few times a second, with the latest state.
     // Any other write of the projects, and closing the store, write it first.
-    virtual QCoro::Task<void> saveReportedProject(const ProjectModel &project) { return saveProject(project); }
-    virtual QCoro::Task<void> saveDevice(const DeviceModel &device) = 0;
-    virtual QCoro::Task<void> removeProject(const QString &id) = 0;
-    virtual QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> saveReportedProject(const ProjectModel &project) { return saveProject(project); }
+    [[nodiscard]] virtual QCoro::Task<void> saveDevice(const DeviceModel &device) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> removeProject(const QString &id) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) = 0;
 
     // The scenes of one project, in the order the user saved them; kept apart
     // from the projects so that the projects' stored layout stays as it is.
     virtual QList<SceneModel> scenes(const QString &projectId) const = 0;
     // An empty list removes the project's scenes.
-    virtual QCoro::Task<void> saveScenes(const QString &projectId, const QList<SceneModel> &scenes) = 0;
+    [[nodiscard]] virtual QCoro::Task<void> saveScenes(const QString &projectId, const QList<SceneModel> &scenes) = 0;
 
     // After the application box was closed and opened again: every later
     // operation uses `box`.

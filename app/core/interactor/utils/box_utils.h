@@ -20,15 +20,15 @@ inline const QString kSharedBox = QStringLiteral("project_shared");
 QString documentsDirectory();
 
 // Opens the application box of `store` in the documents folder.
-QCoro::Task<BoxPtr> init(BoxStore &store);
-QCoro::Task<BoxPtr> loadBox(BoxStore &store);
+[[nodiscard]] QCoro::Task<BoxPtr> init(BoxStore &store);
+[[nodiscard]] QCoro::Task<BoxPtr> loadBox(BoxStore &store);
 // Tests the application box but closes every open box of the store.
-QCoro::Task<void> closeBox(BoxStore &store);
+[[nodiscard]] QCoro::Task<void> closeBox(BoxStore &store);
 // The exchange box opens and closes beside the application box, which stays
 // open and takes writes meanwhile: the home page goes on storing what the
 // devices report while a project is shared or imported.
-QCoro::Task<BoxPtr> loadBoxTmp(BoxStore &store);
-QCoro::Task<void> closeBoxTmp(BoxStore &store);
+[[nodiscard]] QCoro::Task<BoxPtr> loadBoxTmp(BoxStore &store);
+[[nodiscard]] QCoro::Task<void> closeBoxTmp(BoxStore &store);
 
 struct KeptAside {
     BoxPtr box;     // the new, empty application box, open
@@ -40,6 +40,6 @@ struct KeptAside {
 // "orvana_db.damaged-<yyyyMMdd-HHmmss>.box", then opens a new, empty
 // application box. Nothing is deleted. Fails, having moved nothing, when
 // another process has the box open.
-QCoro::Task<KeptAside> keepDamagedAsideAndLoad(BoxStore &store, QDateTime when);
+[[nodiscard]] QCoro::Task<KeptAside> keepDamagedAsideAndLoad(BoxStore &store, QDateTime when);
 
 } // namespace velanto::BoxUtils

@@ -103,37 +103,37 @@ public:
     QBindable<int> bindableMaxVolumeR() { return &m_maxVolumeR; }
 
     // --- reading the device
-    QCoro::Task<void> init(DeviceModel device);
+    [[nodiscard]] QCoro::Task<void> init(DeviceModel device);
     Q_INVOKABLE void toggleEditingDevice();
     Q_INVOKABLE void dispose();
 
-    QCoro::Task<void> _updateDeviceData();
-    QCoro::Task<QList<ZoneWrapperModel>> _getZones();
-    QCoro::Task<ZoneMode> _getZoneMode(ZoneWrapperModel wrapper);
-    QCoro::Task<DeviceConfiguration::ZoneStatus> _getZonesStatus(ZoneWrapperModel wrapper, ZoneMode mode);
-    QCoro::Task<bool> _getActive(ZoneModel zone);
-    QCoro::Task<int> _getZoneMaxVol(ZoneModel zone);
+    [[nodiscard]] QCoro::Task<void> _updateDeviceData();
+    [[nodiscard]] QCoro::Task<QList<ZoneWrapperModel>> _getZones();
+    [[nodiscard]] QCoro::Task<ZoneMode> _getZoneMode(ZoneWrapperModel wrapper);
+    [[nodiscard]] QCoro::Task<DeviceConfiguration::ZoneStatus> _getZonesStatus(ZoneWrapperModel wrapper, ZoneMode mode);
+    [[nodiscard]] QCoro::Task<bool> _getActive(ZoneModel zone);
+    [[nodiscard]] QCoro::Task<int> _getZoneMaxVol(ZoneModel zone);
     // Empty when the read failed: the caller keeps the groups it has.
-    QCoro::Task<std::optional<QList<ZoneGroupModel>>> _getGroups(int count);
-    QCoro::Task<QList<ChannelModel>> _getChannels();
-    QCoro::Task<int> _getZoneBaseVol(ChannelModel channel, DeviceType deviceType);
-    QCoro::Task<QString> _getDeviceModel(QString macAddress);
+    [[nodiscard]] QCoro::Task<std::optional<QList<ZoneGroupModel>>> _getGroups(int count);
+    [[nodiscard]] QCoro::Task<QList<ChannelModel>> _getChannels();
+    [[nodiscard]] QCoro::Task<int> _getZoneBaseVol(ChannelModel channel, DeviceType deviceType);
+    [[nodiscard]] QCoro::Task<QString> _getDeviceModel(QString macAddress);
 
     // --- edits
     Q_INVOKABLE void setVolume(int value, const velanto::ChannelModel &input, velanto::DeviceType deviceType);
     Q_INVOKABLE void toggleEditingGroup(const velanto::ZoneGroupModel &group);
     Q_INVOKABLE void onChangeGroupName(const velanto::ZoneGroupModel &group, const QString &text);
-    QCoro::Task<void> onAddZoneToGroup(ZoneGroupModel group, ZoneModel zone);
-    QCoro::Task<void> onRemoveZoneFromGroup(ZoneGroupModel group, ZoneModel zone);
-    QCoro::Task<void> onSetMaxVolume(ZoneWrapperModel wrapper);
+    [[nodiscard]] QCoro::Task<void> onAddZoneToGroup(ZoneGroupModel group, ZoneModel zone);
+    [[nodiscard]] QCoro::Task<void> onRemoveZoneFromGroup(ZoneGroupModel group, ZoneModel zone);
+    [[nodiscard]] QCoro::Task<void> onSetMaxVolume(ZoneWrapperModel wrapper);
     Q_INVOKABLE void toggleEditingZone(const velanto::ZoneWrapperModel &wrapper, const velanto::ZoneModel &zone);
     Q_INVOKABLE void onChangeZoneName(const velanto::ZoneModel &zone, const QString &text);
     void _updateGroupZoneNames(const ZoneModel &zone);
     Q_INVOKABLE void onChangeZoneVisible(const velanto::ZoneWrapperModel &wrapper, const velanto::ZoneModel &zone,
                                          bool visible);
-    QCoro::Task<void> onChangeZoneMode(ZoneWrapperModel wrapper, bool stereo);
-    QCoro::Task<void> _updateGroupZones(ZoneWrapperModel wrapper);
-    QCoro::Task<void> onFactoryRestore();
+    [[nodiscard]] QCoro::Task<void> onChangeZoneMode(ZoneWrapperModel wrapper, bool stereo);
+    [[nodiscard]] QCoro::Task<void> _updateGroupZones(ZoneWrapperModel wrapper);
+    [[nodiscard]] QCoro::Task<void> onFactoryRestore();
     Q_INVOKABLE void onRemoveDevice();
 
     // Whether settings the device did not confirm are still to be asked for.
@@ -179,8 +179,8 @@ private:
     // One line out, its reply back, on the page's channel. Fails with
     // SessionEnded when the page closed (or opened again) meanwhile, so that a
     // late reply never lands in the next visit's record.
-    QCoro::Task<QString> exchange(QString line, bool longRet = false);
-    QCoro::Task<void> sendBaseVolume(QString line, ChannelModel before, int value);
+    [[nodiscard]] QCoro::Task<QString> exchange(QString line, bool longRet = false);
+    [[nodiscard]] QCoro::Task<void> sendBaseVolume(QString line, ChannelModel before, int value);
     // A state line from the device (a change another controller made, or the
     // answer to one of ours) into the record.
     void applyDeviceLine(const QString &line);
@@ -190,18 +190,18 @@ private:
     // it, it may still have acted (an answer lost, a connection dropped after
     // the line went out): what it has is asked and taken, then the failure is
     // passed on as SettingNotConfirmed.
-    QCoro::Task<void> sendSetting(QString line);
+    [[nodiscard]] QCoro::Task<void> sendSetting(QString line);
     // The device's current value of what `setLine` sets, into the record;
     // false when it cannot be learnt.
-    QCoro::Task<bool> readBack(QString setLine);
+    [[nodiscard]] QCoro::Task<bool> readBack(QString setLine);
     // Settings whose outcome is unknown are asked for again, a few times,
     // further and further apart, until the device answers.
     void settleLater(const QString &setLine);
-    QCoro::Task<void> settleUnknown();
+    [[nodiscard]] QCoro::Task<void> settleUnknown();
     // The record's input whose base volume the device addresses as `target`.
     std::optional<ChannelModel> channelAddressedAs(const QString &target) const;
     void restoreConfirmedBase(const ChannelModel &before);
-    QCoro::Task<void> readAndSave();
+    [[nodiscard]] QCoro::Task<void> readAndSave();
     void resetObservables();
     void registerListReactions();
 

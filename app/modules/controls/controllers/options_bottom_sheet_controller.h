@@ -69,7 +69,7 @@ public:
 
     // Shares the current project; yields its share code, or an empty text when
     // nothing was shared. Progress and failures go to `pageState`.
-    QCoro::Task<QString> onShareProject(QPointer<BaseController> pageState);
+    [[nodiscard]] QCoro::Task<QString> onShareProject(QPointer<BaseController> pageState);
     // For the screens: runs onShareProject and tells its end with shareFinished.
     Q_INVOKABLE void shareProject(velanto::BaseController *pageState);
     // A factory restore is asked first: factoryRestoreConfirmationRequested,
@@ -88,7 +88,7 @@ signals:
     void shareFinished(const QString &code);
 
 private:
-    QCoro::Task<void> shareAndTell(QPointer<BaseController> pageState);
+    [[nodiscard]] QCoro::Task<void> shareAndTell(QPointer<BaseController> pageState);
 
     SettingsContract *m_settings;
     BoxStore *m_boxes;

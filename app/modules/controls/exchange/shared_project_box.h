@@ -29,12 +29,12 @@ QString filePath();
 // share that got no answer, a refused import) is replaced, so the upload
 // carries exactly this project. A project without scenes makes the same file
 // as before scenes existed, which every installation reads.
-QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project, QList<SceneModel> scenes = {});
+[[nodiscard]] QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project, QList<SceneModel> scenes = {});
 
 // Replaces the exchange box file with `bytes` and returns the first project of
 // its "projects" entry. Fails, with a message for the user, when the bytes are
 // not a box file or the entry is not a non-empty list of projects.
-QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes);
+[[nodiscard]] QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes);
 
 // Deletes the exchange box file; false when it could not be deleted.
 bool remove();

@@ -139,9 +139,9 @@ public:
     quint16 port() const { return m_connections.port(); }
 
     // --- project, connections and data sync
-    QCoro::Task<void> openSocketConnections();
+    [[nodiscard]] QCoro::Task<void> openSocketConnections();
     Q_INVOKABLE void closeConnections();
-    QCoro::Task<void> syncLocalData(bool allDevices = false, bool awaitUpdate = true);
+    [[nodiscard]] QCoro::Task<void> syncLocalData(bool allDevices = false, bool awaitUpdate = true);
     Q_INVOKABLE void setProject(const velanto::ProjectModel &project);
     Q_INVOKABLE void setCurrentZone(const velanto::ZoneModel &zone);
     Q_INVOKABLE void setViewMode(bool expanded);
@@ -164,9 +164,9 @@ public:
     Q_INVOKABLE void setVolume(int volume, const velanto::ZoneModel &zone);
     Q_INVOKABLE void setBalance(int balance);
     Q_INVOKABLE void setFrequency(const velanto::Frequency &band);
-    QCoro::Task<void> setEqualizer(const EqualizerModel &preset);
-    QCoro::Task<void> onConfirmDisableAllZones();
-    QCoro::Task<bool> onFactoryRestore();
+    [[nodiscard]] QCoro::Task<void> setEqualizer(const EqualizerModel &preset);
+    [[nodiscard]] QCoro::Task<void> onConfirmDisableAllZones();
+    [[nodiscard]] QCoro::Task<bool> onFactoryRestore();
 
     // --- what one control of the home screens asks for
     // A row of the compact view opens its zone: current, its equaliser asked
@@ -217,11 +217,11 @@ signals:
 private:
     // --- internal steps, named as the other controllers name theirs
     ProjectModel _getLastProject();
-    QCoro::Task<void> _updateSignals(bool allDevices);
-    QCoro::Task<void> _runUpdateData(bool allDevices);
+    [[nodiscard]] QCoro::Task<void> _updateSignals(bool allDevices);
+    [[nodiscard]] QCoro::Task<void> _runUpdateData(bool allDevices);
     void _getDeviceData(const DeviceModel &device);
     // Probes every device of the project and stores which ones answer.
-    QCoro::Task<void> _updateDevicesState();
+    [[nodiscard]] QCoro::Task<void> _updateDevicesState();
     std::optional<DeviceModel> _getDeviceInProject(const QString &ip = {}, const QString &mac = {},
                                                    std::optional<DeviceModel> orElse = std::nullopt) const;
     void _setCurrentDeviceByMacAdress(const QString &mac);
@@ -236,13 +236,13 @@ private:
     // been carried out, so the device is read again.
     void _handleUnconfirmed(const UnconfirmedCommand &command, const QString &ip);
     // The connection of `ip` replaced, then the device read again.
-    QCoro::Task<void> _restartAndRead(QString ip, std::function<void()> onListenError = {});
+    [[nodiscard]] QCoro::Task<void> _restartAndRead(QString ip, std::function<void()> onListenError = {});
     // The device's whole state asked for again, its zones' equalisers included.
     void _readAgain(const DeviceModel &device);
     // A setting went unconfirmed: the device is read again until a read is
     // answered, a few times, further and further apart.
     void _settleDevice(const DeviceModel &device, bool retry);
-    QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
+    [[nodiscard]] QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
     // Undo of an optimistic change: the zone as it was, in the model and the store.
     // Puts back one value of the zone (the one a failed command changed) as
     // `zone` had it, leaving its other values as they are now.
@@ -252,7 +252,7 @@ private:
     ZoneModel _storedZone(const ZoneModel &zone) const;
     // What a zone command that could not be written sets off: the error shown,
     // the devices probed, a broken connection reopened.
-    QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure);
+    [[nodiscard]] QCoro::Task<void> _commandFailed(QString line, QString macAddress, QString failure);
 
     void registerOwnReactions();
     // The lines that make `change` on `zone`, one of the project's zones.
@@ -267,11 +267,11 @@ private:
     void storeProject(const ProjectModel &project, StoreKind kind = StoreKind::Edit);
     // Opens the connections of the project for a detached sequence; a failure
     // is only logged and the sequence goes on. False once the controller is gone.
-    static QCoro::Task<bool> openConnectionsOrLog(QPointer<HomePageController> self);
+    [[nodiscard]] static QCoro::Task<bool> openConnectionsOrLog(QPointer<HomePageController> self);
     // The detached sequences behind the screens' operations.
-    QCoro::Task<void> reopenAndSync();
-    QCoro::Task<void> openSyncAndShow();
-    QCoro::Task<void> restoreAndTell();
+    [[nodiscard]] QCoro::Task<void> reopenAndSync();
+    [[nodiscard]] QCoro::Task<void> openSyncAndShow();
+    [[nodiscard]] QCoro::Task<void> restoreAndTell();
 
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_searchIsVisible, &HomePageController::searchIsVisibleChanged)
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QString, m_searchText, &HomePageController::searchTextChanged)

@@ -86,7 +86,7 @@ public:
     Q_INVOKABLE bool remove(const QString &name);
     // Detached: the sheet holds no continuation.
     Q_INVOKABLE void recall(const QString &name);
-    QCoro::Task<Report> recallScene(QString name);
+    [[nodiscard]] QCoro::Task<Report> recallScene(QString name);
 
     // Every text a device sends on the home page's connections.
     void deviceText(const QString &text);
@@ -104,8 +104,8 @@ private:
     struct Recall;
     bool store(const QList<SceneModel> &scenes);
     void showReport(const Report &report);
-    QCoro::Task<void> recallAndShow(QString name);
-    QCoro::Task<void> sendBurst(SceneExt::RecallBurst burst, std::shared_ptr<Recall> recall);
+    [[nodiscard]] QCoro::Task<void> recallAndShow(QString name);
+    [[nodiscard]] QCoro::Task<void> sendBurst(SceneExt::RecallBurst burst, std::shared_ptr<Recall> recall);
 
     QPointer<HomePageController> m_home;
     SettingsContract *m_settings;

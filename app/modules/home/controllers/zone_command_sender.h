@@ -55,8 +55,8 @@ private:
     };
     bool deliver(const Pending &pending, const QString &mac);
     bool write(const Pending &pending, const QString &mac);
-    QCoro::Task<void> deliverWhenReady(QString mac);
-    QCoro::Task<void> failThenUndo(QString line, QString mac, QString failure, Undo undo);
+    [[nodiscard]] QCoro::Task<void> deliverWhenReady(QString mac);
+    [[nodiscard]] QCoro::Task<void> failThenUndo(QString line, QString mac, QString failure, Undo undo);
 
     HomeConnections &m_connections;
     QPointer<QObject> m_owner;

@@ -152,7 +152,7 @@ public:
     Q_INVOKABLE void removeProject(const velanto::ProjectModel &project);
     // Adds `device` to the current project in the slot of `deviceType`; a
     // failure is logged and shown through the page state, never passed on.
-    QCoro::Task<void> onConfirmAddDevice(NetworkDeviceModel device);
+    [[nodiscard]] QCoro::Task<void> onConfirmAddDevice(NetworkDeviceModel device);
     // Not awaited by the screens: its failures show through the page state.
     Q_INVOKABLE void qmlOnConfirmAddDevice(const velanto::NetworkDeviceModel &device);
     Q_INVOKABLE void onTapConfigDevice(const velanto::DeviceModel &device);
@@ -196,14 +196,14 @@ private:
 
     void registerOwnReactions();
     void updateSlots();
-    QCoro::Task<void> _bindUntilListening();
+    [[nodiscard]] QCoro::Task<void> _bindUntilListening();
     void _readDatagrams(QUdpSocket *socket);
     void _handleDatagram(const QByteArray &payload, const QHostAddress &sender, quint16 senderPort);
     // Lists a device heard, unless it is known or the list is full; constant
     // time whatever the list holds.
     void _listHeard(const NetworkDeviceModel &device);
     void setNetworkDevices(const QList<NetworkDeviceModel> &devices);
-    QCoro::Task<void> _addDevice(NetworkDeviceModel device);
+    [[nodiscard]] QCoro::Task<void> _addDevice(NetworkDeviceModel device);
     void _reloadWhenClosed(qsizetype depthWithPage);
     QList<ProjectModel> storedProjects() const;
     void closeSocket();

@@ -42,11 +42,11 @@ public:
 
     Q_INVOKABLE QString onChangeCode(const QString &text);
     // Imports "QZ-" followed by `code`.
-    QCoro::Task<void> onConfirmImport();
+    [[nodiscard]] QCoro::Task<void> onConfirmImport();
     // Imports a scanned text as a full share code.
-    QCoro::Task<void> handleBarCode(QString text);
+    [[nodiscard]] QCoro::Task<void> handleBarCode(QString text);
     // Reads the QR code in a PNG or JPEG file and imports its text.
-    QCoro::Task<void> importQrImage(QString path);
+    [[nodiscard]] QCoro::Task<void> importQrImage(QString path);
 
     // For the page: the operations above, not awaited.
     Q_INVOKABLE void confirmImport();
@@ -59,8 +59,8 @@ signals:
     void isValidProjectIdChanged();
 
 private:
-    QCoro::Task<void> _import(QString code);
-    QCoro::Task<HttpResponse> _download(QString code);
+    [[nodiscard]] QCoro::Task<void> _import(QString code);
+    [[nodiscard]] QCoro::Task<HttpResponse> _download(QString code);
     void _start(QCoro::Task<void> import);
 
     SettingsContract *m_settings;

@@ -65,8 +65,8 @@ signals:
     void quitRequested();
 
 private:
-    QCoro::Task<void> _keepAside();
-    QCoro::Task<void> _tryAgain();
+    [[nodiscard]] QCoro::Task<void> _keepAside();
+    [[nodiscard]] QCoro::Task<void> _tryAgain();
     void opened(BoxPtr box);
     void setFailure(std::exception_ptr failure, std::optional<Fault> knownFault = std::nullopt);
 
