@@ -1,10 +1,12 @@
-// Chunks from a device are outside input in arbitrary pieces: assembly must
-// never lose, duplicate or reorder text, and the buffer must stay bounded.
+// Chunks from a device are outside input in arbitrary pieces: assembly into
+// lines must never lose, duplicate or reorder text, and the buffer must stay
+// bounded.
 #include "core/device/chunk_assembler.h"
 #include "core/utils/app_exception.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdlib>
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray stream(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     ChunkAssembler assembler(kLimit);
-    QString delivered;
+    QStringList delivered;
     QString expected;
     qsizetype offset = 0;
     while (offset < stream.size()) {
@@ -42,23 +44,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         offset += length;
         check(!chunk.contains(u'\r'));
         try {
-            const auto complete = assembler.feed(chunk);
+            const QStringList lines = assembler.feed(chunk);
             expected += chunk;
-            if (complete) {
-                check(complete->text.endsWith(u'\n'));
-                check(assembler.buffer().isEmpty());
-                check(complete->isError
-                      == (complete->text.toUpper().contains(QLatin1String("ERROR"))
-                          && !complete->text.contains(QLatin1String("zone_mode_error"))));
-                delivered += complete->text;
+            for (const QString &line : lines) {
+                check(!line.isEmpty() && !line.contains(u'\n'));
+                delivered.append(line);
             }
         } catch (const AppException &) {
-            // An overlong text is dropped whole, with the chunk that overflowed it.
+            // An overlong line is dropped whole, with the chunk that overflowed it.
             check(assembler.buffer().isEmpty());
-            expected = delivered;
+            expected.clear();
+            delivered.clear();
         }
         check(assembler.buffer().size() <= kLimit);
-        check(delivered + assembler.buffer() == expected);
+        // Every line is delivered once, in order, and only the unfinished one waits.
+        QStringList parts = expected.split(u'\n');
+        check(parts.takeLast() == assembler.buffer());
+        parts.removeAll(QString());
+        check(parts == delivered);
     }
     return 0;
 }

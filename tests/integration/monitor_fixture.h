@@ -7,20 +7,14 @@
 
 #include <memory>
 
-#include "support/test_box_store.h"
 #include "core/interactor/controllers/device_monitor_controller.h"
-#include "core/interactor/repositories/box_settings.h"
-#include "core/interactor/utils/box_utils.h"
 #include "core/utils/log.h"
-#include "device_simulator.h"
-#include "support/await_task.h"
+#include "integration/announcing_fixture.h"
 #include "support/counting_settings.h"
-#include "support/free_udp_port.h"
-#include "support/log_capture.h"
 
 namespace test {
 
-inline constexpr int kQuietMs = 3600 * 1000; // no periodic announcement unless a test asks
+inline constexpr int kQuietMs = AnnouncingFixture::kQuietMs;
 inline constexpr int kWaitMs = 5000;
 inline const QString kProjectId = QStringLiteral("P1");
 
@@ -43,30 +37,15 @@ inline velanto::DeviceModel storedDevice(const QByteArray &serial, const QString
                                                              .macAddress = QStringLiteral("0a0b0c")});
 }
 
-class MonitorFixture {
+class MonitorFixture : public AnnouncingFixture {
 public:
-    quint16 port = 0;
-    std::unique_ptr<velanto::devicesim::DeviceSimulator> simulator;
-    std::unique_ptr<QTemporaryDir> documents;
-    std::unique_ptr<velanto::BoxSettings> store;
     std::unique_ptr<CountingSettings> settings;
     std::unique_ptr<velanto::DeviceMonitorController> monitor;
-    std::unique_ptr<LogCapture> log;
 
     bool setUp(const QList<velanto::DeviceModel> &devices)
     {
-        port = freeUdpPort();
-        log = std::make_unique<LogCapture>("velanto.monitor");
-        simulator = std::make_unique<velanto::devicesim::DeviceSimulator>();
-        simulator->setAnnounceInterval(kQuietMs);
-        if (port == 0 || !simulator->setAnnounceTarget(QHostAddress::LocalHost, port))
+        if (!setUpWorld({velanto::ProjectModel(kProjectId, QStringLiteral("Casa"), devices)}))
             return false;
-        documents = std::make_unique<QTemporaryDir>();
-        if (!documents->isValid())
-            return false;
-        qputenv("VELANTO_DOCUMENTS_DIR", documents->path().toUtf8());
-        store = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::init(test::boxStore())));
-        awaitTask(store->saveProjects({velanto::ProjectModel(kProjectId, QStringLiteral("Casa"), devices)}));
         settings = std::make_unique<CountingSettings>(store.get());
         monitor = std::make_unique<velanto::DeviceMonitorController>(settings.get(), port);
         return true;
@@ -76,12 +55,8 @@ public:
     {
         monitor.reset();
         simulator.reset();
-        if (store)
-            awaitTask(velanto::BoxUtils::closeBox(test::boxStore()));
         settings.reset();
-        store.reset();
-        documents.reset();
-        log.reset();
+        tearDownWorld();
     }
 
     // What the box file holds, read back after closing the box.

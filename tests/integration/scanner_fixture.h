@@ -7,50 +7,28 @@
 
 #include <memory>
 
-#include "support/test_box_store.h"
 #include "core/interactor/controllers/device_monitor_controller.h"
-#include "core/interactor/repositories/box_settings.h"
-#include "core/interactor/utils/box_utils.h"
 #include "core/platform/router.h"
-#include "device_simulator.h"
+#include "integration/announcing_fixture.h"
 #include "modules/scanner/controllers/scanner_page_controller.h"
-#include "support/await_task.h"
-#include "support/free_udp_port.h"
-#include "support/log_capture.h"
 
 namespace test {
 
-class ScannerFixture {
+class ScannerFixture : public AnnouncingFixture {
 public:
-    static constexpr int kQuietMs = 3600 * 1000; // no periodic announcement unless a test asks
     static constexpr int kWaitMs = 8000;
 
-    quint16 port = 0;
-    std::unique_ptr<QTemporaryDir> documents;
-    std::unique_ptr<velanto::BoxSettings> store;
-    std::unique_ptr<velanto::devicesim::DeviceSimulator> simulator;
     velanto::Router router;
     std::unique_ptr<velanto::DeviceMonitorController> monitor;
     std::unique_ptr<velanto::ScannerPageController> controller;
-    std::unique_ptr<LogCapture> log;
     QList<velanto::PageState> states;
 
     // The scanner page sits on the router's stack, so that a page pushed over
     // it can be closed again.
     bool setUp(const QList<velanto::ProjectModel> &stored = {})
     {
-        port = freeUdpPort();
-        log = std::make_unique<LogCapture>("velanto.monitor");
-        simulator = std::make_unique<velanto::devicesim::DeviceSimulator>();
-        simulator->setAnnounceInterval(kQuietMs);
-        if (port == 0 || !simulator->setAnnounceTarget(QHostAddress::LocalHost, port))
+        if (!setUpWorld(stored))
             return false;
-        documents = std::make_unique<QTemporaryDir>();
-        if (!documents->isValid())
-            return false;
-        qputenv("VELANTO_DOCUMENTS_DIR", documents->path().toUtf8());
-        store = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::init(test::boxStore())));
-        awaitTask(store->saveProjects(stored));
         monitor = std::make_unique<velanto::DeviceMonitorController>(store.get(), port);
         controller = std::make_unique<velanto::ScannerPageController>(store.get(), monitor.get(), &router, port);
         controller->addListener([this](const velanto::PageState &state) { states.append(state); });
@@ -62,12 +40,7 @@ public:
     {
         controller.reset();
         monitor.reset();
-        simulator.reset();
-        if (store)
-            awaitTask(velanto::BoxUtils::closeBox(test::boxStore()));
-        store.reset();
-        documents.reset();
-        log.reset();
+        tearDownWorld();
         states.clear();
     }
 

@@ -11,7 +11,7 @@ QString ChunkAssembler::chunkText(const QByteArray &chunk)
     return text;
 }
 
-std::optional<ChunkAssembler::Text> ChunkAssembler::feed(const QString &chunk)
+QStringList ChunkAssembler::feed(const QString &chunk)
 {
     if (m_buffer.size() + chunk.size() > m_maxBuffered) {
         const qsizetype size = m_buffer.size() + chunk.size();
@@ -21,14 +21,15 @@ std::optional<ChunkAssembler::Text> ChunkAssembler::feed(const QString &chunk)
                                .arg(size));
     }
     m_buffer.append(chunk);
-    if (!chunk.endsWith(u'\n'))
-        return std::nullopt;
-    Text complete;
-    complete.isError = m_buffer.toUpper().contains(QLatin1String("ERROR"))
-                       && !m_buffer.contains(QLatin1String("zone_mode_error"));
-    complete.text = std::move(m_buffer);
-    m_buffer.clear();
-    return complete;
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype end = m_buffer.indexOf(u'\n'); end >= 0; end = m_buffer.indexOf(u'\n', start)) {
+        if (end > start)
+            lines.append(m_buffer.mid(start, end - start));
+        start = end + 1;
+    }
+    m_buffer.remove(0, start);
+    return lines;
 }
 
 } // namespace velanto

@@ -2,23 +2,14 @@
 
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
+#include <QStringList>
 
 namespace velanto {
 
-// Turns the arbitrary chunks a device connection delivers into complete
-// received texts: a text is handed on once a chunk ends with a line feed.
+// Turns the arbitrary chunks a device connection delivers into lines: a
+// device may send several lines in one read and one line over several reads.
 class ChunkAssembler {
 public:
-    struct Text {
-        QString text;
-        // A device error: the text contains "ERROR" in any case and is not a
-        // "zone_mode_error" reply (which reports a mode, not a failure).
-        bool isError = false;
-        bool operator==(const Text &) const = default;
-    };
-
     // A device that never ends its line must not grow the buffer without bound;
     // far above any real reply (a whole-device query is well under a kilobyte).
     static constexpr qsizetype kMaxBuffered = 1024 * 1024;
@@ -28,12 +19,15 @@ public:
     // The chunk as text: one byte per character, carriage returns removed.
     static QString chunkText(const QByteArray &chunk);
 
-    // Takes one chunk (already converted with chunkText). Returns the complete
-    // text when this chunk ends one; throws AppException (and forgets the
-    // buffered text) when the buffer would pass its limit.
-    std::optional<Text> feed(const QString &chunk);
+    // Takes one chunk (already converted with chunkText) and returns the lines
+    // it completes, in order, without their line feed; empty lines are
+    // skipped. Throws AppException, forgetting the unfinished line, when the
+    // unfinished line and the chunk together would pass the limit.
+    QStringList feed(const QString &chunk);
 
+    // The line begun and not yet ended.
     const QString &buffer() const { return m_buffer; }
+    void clear() { m_buffer.clear(); }
 
 private:
     QString m_buffer;

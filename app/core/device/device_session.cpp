@@ -11,6 +11,7 @@ DeviceSession::DeviceSession(QString address, QString macAddress, SessionSetting
 {
     if (!m_settings.connector)
         m_settings.connector = TcpTransport::connector(m_settings.port);
+    m_lines = ChunkAssembler(m_settings.maxLine);
     resetPending();
 }
 
@@ -44,7 +45,7 @@ QCoro::Task<void> DeviceSession::open()
     }
     drop();
     m_transport = transport;
-    m_partial.clear();
+    m_lines.clear();
     resetPending();
 }
 
@@ -89,7 +90,7 @@ void DeviceSession::close()
 {
     ++m_generation;
     drop();
-    m_partial.clear();
+    m_lines.clear();
     m_pending->clear();
 }
 
@@ -128,27 +129,20 @@ void DeviceSession::drain()
         return;
     const QString chunk = ChunkAssembler::chunkText(bytes);
     qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
-    if (m_partial.size() + chunk.size() > m_settings.maxLine) {
-        const QString failure = QStringLiteral("Resposta excede o limite de %1 caracteres [%2]")
-                                    .arg(m_settings.maxLine)
-                                    .arg(m_partial.size() + chunk.size());
+    QStringList lines;
+    try {
+        lines = m_lines.feed(chunk);
+    } catch (const AppException &e) {
+        const QString failure = e.message();
         qCWarning(lcSocket).noquote() << QStringLiteral("Conexão encerrada: ") + failure;
-        m_partial.clear();
         drop();
         emit failed(failure);
         return;
     }
-    m_partial.append(chunk);
     QStringList data;
     QStringList refusals;
-    qsizetype start = 0;
-    for (qsizetype end = m_partial.indexOf(u'\n'); end >= 0; end = m_partial.indexOf(u'\n', start)) {
-        const QString line = m_partial.mid(start, end - start);
-        start = end + 1;
-        if (!line.isEmpty())
-            takeLine(line, data, refusals);
-    }
-    m_partial.remove(0, start);
+    for (const QString &line : std::as_const(lines))
+        takeLine(line, data, refusals);
     // Handed on once the whole read is taken apart: a handler may replace the
     // connection (a refusal reconnects).
     QPointer<DeviceSession> self(this);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "core/device/chunk_assembler.h"
 #include "core/device/device_transport.h"
 #include "core/device/pending_replies.h"
 #include "core/device/socket_extensions.h"
@@ -85,7 +86,7 @@ private:
     QPointer<DeviceTransport> m_transport;
     PendingReplies *m_pending = nullptr;
     bool m_listening = false;
-    QString m_partial;
+    ChunkAssembler m_lines;
     quint64 m_generation = 0;
 };
 

@@ -16,7 +16,7 @@ const QString kEnded = QStringLiteral("Connection closed by the device");
 } // namespace
 
 ExchangeReader::ExchangeReader(QTcpSocket *socket, Pushed pushed, qsizetype maxBuffered)
-    : QObject(socket), m_socket(socket), m_pushed(std::move(pushed)), m_maxBuffered(maxBuffered)
+    : QObject(socket), m_socket(socket), m_pushed(std::move(pushed)), m_lines(maxBuffered)
 {
     connect(socket, &QTcpSocket::readyRead, this, &ExchangeReader::drain);
     // Bytes that came with an error or the device's close are still the device's.
@@ -46,24 +46,17 @@ void ExchangeReader::drain()
         return;
     const QString chunk = ChunkAssembler::chunkText(bytes);
     qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
-    if (m_partial.size() + chunk.size() > m_maxBuffered) {
-        m_failure = QStringLiteral("Resposta excede o limite de %1 caracteres [%2]")
-                        .arg(m_maxBuffered)
-                        .arg(m_partial.size() + chunk.size());
+    QStringList lines;
+    try {
+        lines = m_lines.feed(chunk);
+    } catch (const AppException &e) {
+        m_failure = e.message();
         qCWarning(lcSocket).noquote() << QStringLiteral("Conexão encerrada: ") + m_failure;
-        m_partial.clear();
         m_socket->abort();
         return;
     }
-    m_partial.append(chunk);
-    qsizetype start = 0;
-    for (qsizetype end = m_partial.indexOf(u'\n'); end >= 0; end = m_partial.indexOf(u'\n', start)) {
-        const QString line = m_partial.mid(start, end - start);
-        start = end + 1;
-        if (!line.isEmpty())
-            take(line);
-    }
-    m_partial.remove(0, start);
+    for (const QString &line : std::as_const(lines))
+        take(line);
 }
 
 void ExchangeReader::take(const QString &line)
@@ -100,8 +93,8 @@ QCoro::Task<QString> ExchangeReader::answer(std::chrono::milliseconds timeout, s
             throw AppException(QStringLiteral("App timeout"));
         // An answer the device leaves without its line end is still its answer
         // once the device has gone quiet.
-        const bool unterminated = !m_partial.isEmpty() && m_matcher && m_matcher(m_partial);
-        const qint64 before = m_partial.size();
+        const bool unterminated = !m_lines.buffer().isEmpty() && m_matcher && m_matcher(m_lines.buffer());
+        const qint64 before = m_lines.buffer().size();
         {
             SocketWakeup wakeup(m_socket, SocketWakeup::ReadyRead);
             wakeup.setTimeout(unterminated ? std::min(quiet, remaining()) : remaining());
@@ -109,10 +102,10 @@ QCoro::Task<QString> ExchangeReader::answer(std::chrono::milliseconds timeout, s
         }
         if (!self)
             throw AppException(kEnded);
-        if (unterminated && m_answer.isEmpty() && m_partial.size() == before && m_socket
+        if (unterminated && m_answer.isEmpty() && m_lines.buffer().size() == before && m_socket
             && m_socket->bytesAvailable() == 0) {
-            m_answer.append(m_partial);
-            m_partial.clear();
+            m_answer.append(m_lines.buffer());
+            m_lines.clear();
         }
     }
 }

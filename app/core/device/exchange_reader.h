@@ -52,8 +52,7 @@ private:
 
     QPointer<QTcpSocket> m_socket;
     Pushed m_pushed;
-    qsizetype m_maxBuffered;
-    QString m_partial;
+    ChunkAssembler m_lines;
     Matcher m_matcher;
     bool m_wholeDevice = false;
     QStringList m_answer;

@@ -1,6 +1,5 @@
 #include "core/device/socket_extensions.h"
 
-#include "core/device/chunk_assembler.h"
 #include "core/device/socket_wakeup.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
@@ -9,15 +8,8 @@
 #include <QHostAddress>
 #include <QPointer>
 
-#include <memory>
 
 namespace velanto::SocketExtensions {
-
-namespace {
-
-const char *const kListenerName = "velanto.lineListener";
-
-} // namespace
 
 bool isCommandLine(const QString &line)
 {
@@ -36,56 +28,6 @@ void writeLog(QTcpSocket *socket, const QString &line)
     if (socket->write(line.toLatin1() + "\r\n") < 0)
         throw AppException(QStringLiteral("Bad state: ") + socket->errorString());
     qCInfo(lcSocket).noquote() << "[DBG] >>> " + line;
-}
-
-bool listenString(QTcpSocket *socket, std::function<void(const QString &)> onData,
-                  std::function<void(const QString &)> onError)
-{
-    // One listener per socket: a second one would see half of every reply.
-    if (socket->findChild<QObject *>(QLatin1String(kListenerName), Qt::FindDirectChildrenOnly))
-        return false;
-    auto *listener = new QObject(socket);
-    listener->setObjectName(QLatin1String(kListenerName));
-    auto assembler = std::make_shared<ChunkAssembler>();
-    QPointer<QTcpSocket> guard(socket);
-
-    auto drain = [guard, assembler, onData, onError] {
-        if (!guard)
-            return;
-        const QByteArray bytes = guard->readAll();
-        if (bytes.isEmpty())
-            return;
-        const QString chunk = ChunkAssembler::chunkText(bytes);
-        qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
-        std::optional<ChunkAssembler::Text> complete;
-        try {
-            complete = assembler->feed(chunk);
-        } catch (const std::exception &e) {
-            onError(QString::fromUtf8(e.what()));
-            return;
-        }
-        if (!complete)
-            return;
-        if (complete->isError)
-            onError(complete->text);
-        else
-            onData(complete->text);
-    };
-
-    QObject::connect(socket, &QTcpSocket::readyRead, listener, drain);
-    QObject::connect(socket, &QAbstractSocket::errorOccurred, listener,
-                     [guard, listener, drain, onError](QAbstractSocket::SocketError) {
-                         if (!guard)
-                             return;
-                         // Bytes that came with the error are still the device's.
-                         drain();
-                         if (!guard)
-                             return;
-                         const QString text = guard->errorString();
-                         QObject::disconnect(guard, nullptr, listener, nullptr);
-                         onError(text);
-                     });
-    return true;
 }
 
 void destroySocket(QTcpSocket *socket)

@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
-#include <functional>
 
 namespace velanto {
 
@@ -27,13 +26,6 @@ bool isCommandLine(const QString &line);
 // logs it. Throws AppException when the line is not a command line, and with a
 // text beginning "Bad state" when the connection is already closed.
 void writeLog(QTcpSocket *socket, const QString &line);
-
-// Hands every complete received text to onData, device errors to onError, and
-// the socket's error text to onError at its first error (after which nothing
-// more is delivered; a device closing the connection is such an error).
-// Returns false, doing nothing, when the socket already has a listener.
-bool listenString(QTcpSocket *socket, std::function<void(const QString &)> onData,
-                  std::function<void(const QString &)> onError);
 
 // Shuts both directions at once and deletes the socket from the event loop.
 void destroySocket(QTcpSocket *socket);

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "core/device/device_sessions.h"
 #include "core/device/socket_extensions.h"
 #include "core/device/socket_mixin.h"
 #include "core/utils/log.h"
@@ -92,10 +93,15 @@ class tst_wire_log : public QObject {
     }
 
     // `client` connected to the test's server, and the device's side of it.
-    QTcpSocket *connectDevice(QTcpSocket &client)
+    static inline const QString kLocal = QStringLiteral("127.0.0.1");
+
+    // A session to the server, listened to; the device's side of its connection.
+    QTcpSocket *listeningSession(DeviceSessions &sessions)
     {
-        client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
-        return client.waitForConnected(5000) ? acceptOne() : nullptr;
+        DeviceSession *session = sessions.session(kLocal, QStringLiteral("a1"));
+        test::awaitTask(session->open());
+        session->listen();
+        return acceptOne();
     }
 
 private slots:
@@ -128,13 +134,13 @@ private slots:
 
     void listenerLogsReceivedTextCut()
     {
-        QTcpSocket client;
-        std::unique_ptr<QTcpSocket> device(connectDevice(client));
+        DeviceSessions sessions({.port = m_server.serverPort()});
+        std::unique_ptr<QTcpSocket> device(listeningSession(sessions));
         QVERIFY(device);
 
         SocketLog log;
         QString delivered;
-        SocketExtensions::listenString(&client, [&](const QString &text) { delivered += text; }, [](const QString &) {});
+        connect(sessions.find(kLocal), &DeviceSession::received, this, [&](const QString &text) { delivered += text; });
         const QByteArray reply = QByteArray(3000, 'x') + "\r\n";
         device->write(reply);
         QTRY_VERIFY(delivered.contains(u'x'));
@@ -144,13 +150,13 @@ private slots:
 
     void listenerLogsLineBreaksWrittenOut()
     {
-        QTcpSocket client;
-        std::unique_ptr<QTcpSocket> device(connectDevice(client));
+        DeviceSessions sessions({.port = m_server.serverPort()});
+        std::unique_ptr<QTcpSocket> device(listeningSession(sessions));
         QVERIFY(device);
 
         SocketLog log;
         QString delivered;
-        SocketExtensions::listenString(&client, [&](const QString &text) { delivered += text; }, [](const QString &) {});
+        connect(sessions.find(kLocal), &DeviceSession::received, this, [&](const QString &text) { delivered += text; });
         device->write("qz_vol_set,a1,Z1,30\r\n00:00:00.000 E velanto.app: forged\r\n");
         QTRY_VERIFY(delivered.contains(QStringLiteral("forged")));
         const QList<Entry> entries = log.received();
@@ -160,7 +166,7 @@ private slots:
             QVERIFY2(!entry.message.contains(u'\n') && !entry.message.contains(u'\r'), qPrintable(entry.message));
             logged += entry.message.mid(10);
         }
-        // The listener has dropped the carriage returns by then.
+        // The session has dropped the carriage returns by then.
         QCOMPARE(logged, QStringLiteral("qz_vol_set,a1,Z1,30\\n00:00:00.000 E velanto.app: forged\\n"));
     }
 
