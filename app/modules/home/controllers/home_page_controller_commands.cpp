@@ -201,13 +201,15 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
             co_return;
         std::exception_ptr failure;
         try {
+            // The pause goes between two bands only: after the last one the
+            // preset is done, and the page is not held under its barrier.
             for (const ZoneSettings::Line &line : self->settingLines(zone, {.bands = preset.frequencies()})) {
+                if (line.pausedBefore) {
+                    co_await bandPause();
+                    if (!self)
+                        co_return;
+                }
                 self->m_connections.send(line.line, {}, mac);
-                if (line.lock)
-                    continue;
-                co_await bandPause();
-                if (!self)
-                    co_return;
             }
         } catch (...) {
             failure = std::current_exception();
