@@ -1,6 +1,7 @@
 #include "core/device/chunk_assembler.h"
 
 #include "core/utils/app_exception.h"
+#include "core/utils/log.h"
 
 namespace velanto {
 
@@ -30,6 +31,18 @@ QStringList ChunkAssembler::feed(const QString &chunk)
     }
     m_buffer.remove(0, start);
     return lines;
+}
+
+QStringList ChunkAssembler::received(const QByteArray &bytes)
+{
+    const QString chunk = chunkText(bytes);
+    qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
+    try {
+        return feed(chunk);
+    } catch (const AppException &e) {
+        qCWarning(lcSocket).noquote() << QStringLiteral("Conexão encerrada: ") + e.message();
+        throw;
+    }
 }
 
 } // namespace velanto

@@ -25,6 +25,11 @@ public:
     // unfinished line and the chunk together would pass the limit.
     QStringList feed(const QString &chunk);
 
+    // What a read of the device's connection brought: logged, then fed. On
+    // an overflow the warning is logged and the failure thrown on; the
+    // caller drops the connection.
+    QStringList received(const QByteArray &bytes);
+
     // The line begun and not yet ended.
     const QString &buffer() const { return m_buffer; }
     void clear() { m_buffer.clear(); }

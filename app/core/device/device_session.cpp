@@ -127,16 +127,12 @@ void DeviceSession::drain()
     const QByteArray bytes = m_transport->readAll();
     if (bytes.isEmpty())
         return;
-    const QString chunk = ChunkAssembler::chunkText(bytes);
-    qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
     QStringList lines;
     try {
-        lines = m_lines.feed(chunk);
+        lines = m_lines.received(bytes);
     } catch (const AppException &e) {
-        const QString failure = e.message();
-        qCWarning(lcSocket).noquote() << QStringLiteral("Conexão encerrada: ") + failure;
         drop();
-        emit failed(failure);
+        emit failed(e.message());
         return;
     }
     QStringList data;

@@ -44,14 +44,11 @@ void ExchangeReader::drain()
     const QByteArray bytes = m_socket->readAll();
     if (bytes.isEmpty())
         return;
-    const QString chunk = ChunkAssembler::chunkText(bytes);
-    qCDebug(lcSocket).noquote() << "[DBG] <<< " + loggedText(chunk);
     QStringList lines;
     try {
-        lines = m_lines.feed(chunk);
+        lines = m_lines.received(bytes);
     } catch (const AppException &e) {
         m_failure = e.message();
-        qCWarning(lcSocket).noquote() << QStringLiteral("Conexão encerrada: ") + m_failure;
         m_socket->abort();
         return;
     }
