@@ -27,7 +27,8 @@ void BM_RecallScene(benchmark::State &state)
     }
     HomePageController &home = *f.controller;
     test::awaitTask(home.openSocketConnections());
-    test::awaitTask(home.syncLocalData(true, true));
+    home.refresh();
+    test::awaitTask(home.whenDone());
     QCoreApplication::processEvents();
     if (!home.scenes()->save(QStringLiteral("Jantar"))) {
         state.SkipWithError("the scene was not saved");

@@ -178,7 +178,8 @@ private slots:
         openWithCurrent(0, QStringLiteral("Z3"));
         const EqualizerModel jazz = c().presets().at(3);
         QCOMPARE(jazz.name(), QStringLiteral("Jazz"));
-        test::awaitTask(c().setEqualizer(jazz));
+        c().choosePreset(jazz);
+        test::awaitTask(c().whenDone());
 
         const QString mac = f->mac(0);
         QTRY_COMPARE_WITH_TIMEOUT(withWord(received(0), "qz_eq_set").size(), 6, kWait);
@@ -227,7 +228,10 @@ private slots:
         QVERIFY(f->start(kBase, 1));
         test::awaitTask(c().openSocketConnections());
         f->states.clear();
-        QCOMPARE(test::awaitTask(c().onFactoryRestore()), false);
+        QSignalSpy restored(&c(), &HomePageController::factoryRestored);
+        c().restoreFactoryDefaults();
+        test::awaitTask(c().whenDone());
+        QCOMPARE(restored.count(), 0);
         QVERIFY(f->sawError(QStringLiteral("Erro ao enviar comando")));
         QCOMPARE(c().currentDevice().serialNumber(), f->project.devices().at(1).serialNumber());
         QCOMPARE(log->matching("Erro ao resetar dispositivo --> ").size(), 1);

@@ -95,7 +95,8 @@ private slots:
             }
         }
         open();
-        test::awaitTask(c().syncLocalData(true, true));
+        c().refresh();
+        test::awaitTask(c().whenDone());
         QTRY_VERIFY_WITH_TIMEOUT(f->liveZone(2, QStringLiteral("Z4"))->balance() == 20
                                      && f->liveZone(1, QStringLiteral("Z8"))->balance() == 40
                                      && f->liveZone(0, QStringLiteral("Z4"))->balance() == 20,
@@ -177,7 +178,8 @@ private slots:
         f->devices[0].sim->setNoReply({QStringLiteral("qz_vol_get")});
         const QPointer<DeviceTransport> socket = connection(0)->transport();
         f->states.clear();
-        test::awaitTask(c().syncLocalData(false, true));
+        c().refresh();
+        test::awaitTask(c().whenDone());
         const QString report = "Socket Error --> Cmd Timeout 2 - [" + f->mac(0) + "][qz_vol_get]";
         QTRY_COMPARE_WITH_TIMEOUT(log->count(report), 1, kWait);
         QCOMPARE(log->matching(report).first().type, QtCriticalMsg);
@@ -230,9 +232,9 @@ private slots:
         test::awaitTask(c().openSocketConnections());
         // A read of every device probes them first; the change arrives on the
         // listening connection while the probe still waits for its devices.
-        auto probe = c().syncLocalData(true, false);
+        c().refresh();
         f->devices[2].sim->announceChange(QStringLiteral("qz_vol_set"), {QStringLiteral("Z3"), QStringLiteral("61")});
-        test::awaitTask(std::move(probe));
+        test::awaitTask(c().whenDone());
         QTRY_COMPARE_WITH_TIMEOUT(f->liveZone(2, QStringLiteral("Z3"))->volume(), 61, kWait);
         QCOMPARE(f->liveZone(2, QStringLiteral("Z3"))->volume(), 61);
         QCOMPARE(HomeFixture::zoneOf(f->storedProject(), 2, QStringLiteral("Z3"))->volume(), 61);

@@ -30,7 +30,8 @@ class tst_home_scenes : public QObject {
     void openAndSync()
     {
         test::awaitTask(c().openSocketConnections());
-        test::awaitTask(c().syncLocalData(true, true));
+        c().refresh();
+        test::awaitTask(c().whenDone());
         QTRY_VERIFY_WITH_TIMEOUT(!c().isSettling(), kWait);
     }
     // As another controller would: the device changes and tells the page.

@@ -390,7 +390,8 @@ private:
                 w.errors.append(QStringLiteral("home page never became visible"));
             w.homeOpen = true;
         }
-        await(w.home->syncLocalData(true, true));
+        w.home->refresh();
+        await(w.home->whenDone());
         w.settle();
         w.equaliserTouched.clear();
     }
@@ -417,8 +418,10 @@ private:
     void homeOperation(const Op &op)
     {
         HomePageController &home = *w.home;
-        if (op.kind == OpKind::AllOff)
-            return await(home.onConfirmDisableAllZones());
+        if (op.kind == OpKind::AllOff) {
+            home.disableAllZones();
+            return await(home.whenDone());
+        }
         const std::optional<ZoneModel> zone = homeZone(op.target);
         if (!zone)
             return;
@@ -448,7 +451,8 @@ private:
             touchEqualiser(*zone);
             const QList<EqualizerModel> presets = home.presets();
             // "Custom" (the last) is what the device reports, not a choice.
-            return await(home.setEqualizer(presets.at(op.value % (presets.size() - 1))));
+            home.choosePreset(presets.at(op.value % (presets.size() - 1)));
+            return await(home.whenDone());
         }
         default: return;
         }

@@ -663,7 +663,8 @@ private slots:
             QTest::keyClick(view.get(), Qt::Key_Escape);
         }
         QTRY_VERIFY(!item(QStringLiteral("channelList")));
-        QTRY_COMPARE(log.count(QStringLiteral("[DBG] Sync local data [awaitUpdate: false][allDevices: true]")), 1);
+        // (A failed send may read the devices once more on its own.)
+        QTRY_VERIFY(log.count(QStringLiteral("[DBG] Sync local data [allDevices: true]")) >= 1);
     }
 
     // Pointer, keyboard and accessibility actions all call the controller and

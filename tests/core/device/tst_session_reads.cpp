@@ -105,14 +105,17 @@ private slots:
             HomePageController home(&settings, &router, &sessions);
             home.addListener([&](const PageState &s) { states.append(s); });
             test::awaitTask(home.openSocketConnections());
-            test::awaitTask(home.syncLocalData(false, true));
+            home.refresh();
+            test::awaitTask(home.whenDone());
             QTRY_VERIFY_WITH_TIMEOUT(!home.isSettling(), 10000);
-            SimulatedTransport *transport = devices.transport(kAddress);
+            // The page's own connection: the probe before the read made one of its own.
+            auto *transport = static_cast<SimulatedTransport *>(home.connections().find(kAddress)->transport());
             const qsizetype before = transport->written.size();
             states.clear();
             home.setCurrentZone(home.projectZones().first());
             const EqualizerModel preset = home.presets().first();
-            test::awaitTask(home.setEqualizer(preset));
+            home.choosePreset(preset);
+            test::awaitTask(home.whenDone());
             QTRY_VERIFY_WITH_TIMEOUT(!home.isSettling(), 10000);
             const QStringList written = transport->written.mid(before);
             QCOMPARE(written.size(), 2 + preset.frequencies().size());

@@ -12,19 +12,11 @@
 #include "core/utils/reactions.h"
 #include "modules/home/controllers/home_list_entries.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <algorithm>
 
 namespace velanto {
-
-
-namespace {
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-} // namespace
 
 HomePageController::HomePageController(SettingsContract *settings, Router *router, DeviceSessions *sessions,
                                        QObject *parent)
@@ -46,7 +38,13 @@ HomePageController::HomePageController(SettingsContract *settings, Router *route
                   guarded("_handleUnconfirmed", [&] { self->_handleUnconfirmed(command, ip); });
           }),
       m_commands(m_connections, this,
-                 [this](QString line, QString mac, QString failure) { return _commandFailed(line, mac, failure); })
+                 [this](QString line, QString mac, QString failure) { return _commandFailed(line, mac, failure); }),
+      m_readBack(
+          this, [this](const QString &mac) { return m_connections.isReady(mac); },
+          [this](const QString &mac) {
+              if (const auto device = _getDeviceInProject({}, mac))
+                  _readAgain(*device);
+          })
 {
     m_presets.setValue(equalizerPresets());
 
@@ -152,15 +150,47 @@ void HomePageController::closeConnections()
     guarded("closeConnections", [&] { m_connections.closeAll(); });
 }
 
-QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitUpdate)
+void HomePageController::refresh()
+{
+    track(sync(true), QStringLiteral("refresh"));
+}
+
+void HomePageController::track(QCoro::Task<void> &&work, const QString &what)
+{
+    ++m_running;
+    startDetached(this, counted(QPointer<HomePageController>(this), std::move(work)), lcController(), what);
+}
+
+QCoro::Task<void> HomePageController::counted(QPointer<HomePageController> self, QCoro::Task<void> work)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && --self->m_running == 0)
+        emit self->operationsDone();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> HomePageController::whenDone()
 {
     QPointer<HomePageController> self(this);
-    return run<void>([self, allDevices, awaitUpdate]() -> QCoro::Task<void> {
+    while (self && self->m_running > 0)
+        co_await qCoro(self.data(), &HomePageController::operationsDone);
+}
+
+QCoro::Task<void> HomePageController::sync(bool allDevices)
+{
+    QPointer<HomePageController> self(this);
+    return run<void>([self, allDevices]() -> QCoro::Task<void> {
         if (!self)
             co_return;
         self->m_projects.setValue(self->m_settings->projects());
-        qCDebug(lcController).noquote() << "[DBG] Sync local data [awaitUpdate: " + boolText(awaitUpdate)
-                                               + "][allDevices: " + boolText(allDevices) + "]";
+        qCDebug(lcController).noquote() << QStringLiteral("[DBG] Sync local data [allDevices: %1]")
+                                               .arg(allDevices ? QStringLiteral("true") : QStringLiteral("false"));
         if (self->m_projects.value().isEmpty())
             co_return;
         if (allDevices) {
@@ -168,10 +198,7 @@ QCoro::Task<void> HomePageController::syncLocalData(bool allDevices, bool awaitU
             if (!self)
                 co_return;
         }
-        if (awaitUpdate)
-            co_await self->_updateSignals(allDevices);
-        else
-            startDetached(self, self->_updateSignals(allDevices), lcController(), QStringLiteral("_updateSignals"));
+        co_await self->_updateSignals(allDevices);
     });
 }
 
@@ -254,13 +281,18 @@ void HomePageController::_getDeviceData(const DeviceModel &device)
     m_connections.send(QzCmdBuilder::getVolumeAll(mac), device.ip());
     m_connections.send(QzCmdBuilder::getBalanceAll(mac), device.ip());
     if (m_expandedViewMode.value())
-        getEqualizer();
+        readEqualizer();
 }
 
-void HomePageController::getEqualizer()
+void HomePageController::readEqualizer()
 {
+    // The zone keeps the equaliser it shows; the failure is only logged.
     const ZoneModel zone = m_currentZone.value();
-    m_connections.send(QzCmdBuilder::getEqualizerAll(zone.deviceMacAddress(), zone), {}, zone.deviceMacAddress());
+    try {
+        m_connections.send(QzCmdBuilder::getEqualizerAll(zone.deviceMacAddress(), zone), {}, zone.deviceMacAddress());
+    } catch (...) {
+        qCDebug(lcController).noquote() << "[DBG] readEqualizer --> " + failureText(std::current_exception());
+    }
 }
 
 QCoro::Task<void> HomePageController::_updateDevicesState()
@@ -359,7 +391,7 @@ void HomePageController::followPageVisibility(bool fullyVisible)
     if (m_showing)
         return;
     m_showing = true;
-    startDetached(this, openSyncAndShow(), lcController(), QStringLiteral("followPageVisibility"));
+    track(openSyncAndShow(), QStringLiteral("followPageVisibility"));
 }
 
 QCoro::Task<void> HomePageController::openSyncAndShow()
@@ -370,7 +402,7 @@ QCoro::Task<void> HomePageController::openSyncAndShow()
         co_return;
     self->m_showing = false;
     // The page counts as shown once its connections are open; the sync goes on by itself.
-    startDetached(self, self->syncLocalData(false, true), lcController(), QStringLiteral("syncLocalData"));
+    self->track(self->sync(false), QStringLiteral("sync"));
     self->setPageVisible(true);
 }
 

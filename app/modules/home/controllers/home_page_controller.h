@@ -15,6 +15,7 @@
 #include "core/interactor/controllers/base_controller.h"
 #include "core/enums/zone_data_type.h"
 #include "core/device/device_sessions.h"
+#include "core/device/read_back.h"
 #include "core/models/project_model.h"
 #include "core/models/record_list_model.h"
 #include "core/utils/zone_settings.h"
@@ -35,10 +36,11 @@ class SettingsContract;
 // commands (bursts, undo), HomeLists keeps the lists the screens show; what
 // the devices send is applied here (home_page_controller_replies.cpp).
 //
-// QML calls the plain operations by their own names; none of them throws (a
-// failure is logged and, where the user must see it, recorded in the page
-// state). Operations that wait run detached when a screen asks for them: the
-// screen holds no continuation.
+// Every user action is one operation, called the same from QML and C++;
+// none of them throws (a failure is logged and, where the user must see it,
+// recorded in the page state). An operation that waits for the devices runs
+// on by itself (the screen holds no continuation); whoever must know when it
+// ended awaits whenDone().
 //
 // Screens show the lists through the list models (`zoneList`, …), which
 // change row by row; the QList properties are the same values for C++.
@@ -141,7 +143,10 @@ public:
     // --- project, connections and data sync
     [[nodiscard]] QCoro::Task<void> openSocketConnections();
     Q_INVOKABLE void closeConnections();
-    [[nodiscard]] QCoro::Task<void> syncLocalData(bool allDevices = false, bool awaitUpdate = true);
+    // Every device of the project probed and its state read again.
+    Q_INVOKABLE void refresh();
+    // Ends once every operation started so far has ended (at once when none runs).
+    [[nodiscard]] QCoro::Task<void> whenDone();
     Q_INVOKABLE void setProject(const velanto::ProjectModel &project);
     Q_INVOKABLE void setCurrentZone(const velanto::ZoneModel &zone);
     Q_INVOKABLE void setViewMode(bool expanded);
@@ -152,8 +157,8 @@ public:
     Q_INVOKABLE void followPageVisibility(bool fullyVisible);
     Q_INVOKABLE QString setSearchText(const QString &text);
     Q_INVOKABLE bool setSearchVisibility(bool visible);
-    // Throws when the query cannot be sent; QML calls qmlGetEqualizer.
-    void getEqualizer();
+    // Asks for the current zone's equaliser; a failure is only logged.
+    Q_INVOKABLE void readEqualizer();
 
     // --- zone commands
     Q_INVOKABLE void setZoneActive(bool on, const velanto::ZoneModel &zone);
@@ -164,9 +169,13 @@ public:
     Q_INVOKABLE void setVolume(int volume, const velanto::ZoneModel &zone);
     Q_INVOKABLE void setBalance(int balance);
     Q_INVOKABLE void setFrequency(const velanto::Frequency &band);
-    [[nodiscard]] QCoro::Task<void> setEqualizer(const EqualizerModel &preset);
-    [[nodiscard]] QCoro::Task<void> onConfirmDisableAllZones();
-    [[nodiscard]] QCoro::Task<bool> onFactoryRestore();
+    // A band slider: the band with the slider's level.
+    Q_INVOKABLE void setBandLevel(const velanto::Frequency &band, int level);
+    // The preset's bands for the current zone, paced as the device needs.
+    Q_INVOKABLE void choosePreset(const velanto::EqualizerModel &preset);
+    Q_INVOKABLE void disableAllZones();
+    // Every device sent the reset; `factoryRestored` once all were.
+    Q_INVOKABLE void restoreFactoryDefaults();
 
     // --- what one control of the home screens asks for
     // A row of the compact view opens its zone: current, its equaliser asked
@@ -175,26 +184,13 @@ public:
     // The zone renaming page, for the current project.
     Q_INVOKABLE void openEditZones();
     // The device answers again (or the project changed): connect, then sync
-    // every device. Detached: the page holds no continuation.
+    // every device.
     Q_INVOKABLE void reopenConnections();
-    // The options menu's factory restore: `factoryRestored` once every device
-    // was sent the reset. Detached, as above.
-    Q_INVOKABLE void restoreFactoryDefaults();
     // A stereo zone, not a mono half: it has a balance.
     Q_INVOKABLE bool isStereo(const velanto::ZoneModel &zone) const { return zone.side() == MonoSide::undefined; }
-    // Detached forms of the waiting operations, for screens that may be gone
-    // when they end: every device read again, a preset, all zones off.
-    Q_INVOKABLE void resync(bool awaitUpdate);
-    Q_INVOKABLE void choosePreset(const velanto::EqualizerModel &preset);
-    Q_INVOKABLE void disableAllZones();
     // The input sheet closed, however: the zones are read again, so that a
     // renamed input reaches every zone that plays it.
-    Q_INVOKABLE void inputSheetClosed();
-    // A band slider: the band with the slider's level.
-    Q_INVOKABLE void setBandLevel(const velanto::Frequency &band, int level);
-
-    // Asks for the current zone's equaliser; a failure is only logged.
-    Q_INVOKABLE void qmlGetEqualizer();
+    Q_INVOKABLE void inputSheetClosed() { refresh(); }
 
 signals:
     void searchIsVisibleChanged();
@@ -213,10 +209,19 @@ signals:
     void homePageVisibleChanged();
     void presetsChanged();
     void factoryRestored();
+    // The last running operation ended.
+    void operationsDone();
 
 private:
     // --- internal steps, named as the other controllers name theirs
     ProjectModel _getLastProject();
+    // The one way an operation is started: it runs on by itself and is
+    // counted until it ends (whenDone).
+    void track(QCoro::Task<void> &&work, const QString &what);
+    [[nodiscard]] static QCoro::Task<void> counted(QPointer<HomePageController> self, QCoro::Task<void> work);
+    // The project's devices (all, or the current one) read again; with
+    // `allDevices` each is probed first.
+    [[nodiscard]] QCoro::Task<void> sync(bool allDevices);
     [[nodiscard]] QCoro::Task<void> _updateSignals(bool allDevices);
     [[nodiscard]] QCoro::Task<void> _runUpdateData(bool allDevices);
     void _getDeviceData(const DeviceModel &device);
@@ -239,9 +244,6 @@ private:
     [[nodiscard]] QCoro::Task<void> _restartAndRead(QString ip, std::function<void()> onListenError = {});
     // The device's whole state asked for again, its zones' equalisers included.
     void _readAgain(const DeviceModel &device);
-    // A setting went unconfirmed: the device is read again until a read is
-    // answered, a few times, further and further apart.
-    void _settleDevice(const DeviceModel &device, bool retry);
     [[nodiscard]] QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
     // Undo of an optimistic change: the zone as it was, in the model and the store.
     // Puts back one value of the zone (the one a failed command changed) as
@@ -257,7 +259,11 @@ private:
     void registerOwnReactions();
     // The lines that make `change` on `zone`, one of the project's zones.
     QList<ZoneSettings::Line> settingLines(const ZoneModel &zone, const ZoneSettings::Change &change) const;
-    void applyVolume(int volume, std::optional<ZoneModel> zone);
+    // One setting of `before`, one of the project's zones: shown at once,
+    // stored, and sent (in a burst when `burst`), undone if it cannot be sent.
+    // (`before` by value: it is often the current zone itself, which this changes.)
+    void applySetting(const char *what, ZoneModel before, const ZoneSettings::Change &change,
+                      bool burst = true);
     std::optional<DeviceModel> deviceWithIp(const QString &ip) const;
     // The project becomes the current one and is stored; a failed write is
     // logged, and the next one writes the whole list again. What the devices
@@ -265,13 +271,21 @@ private:
     // a second, so that a chatty device does not wear the disk.
     enum class StoreKind { Edit, Reported };
     void storeProject(const ProjectModel &project, StoreKind kind = StoreKind::Edit);
-    // Opens the connections of the project for a detached sequence; a failure
-    // is only logged and the sequence goes on. False once the controller is gone.
+    // Opens the connections of the project; a failure is only logged and
+    // the sequence goes on. False once the controller is gone.
     [[nodiscard]] static QCoro::Task<bool> openConnectionsOrLog(QPointer<HomePageController> self);
-    // The detached sequences behind the screens' operations.
+    // The sequences behind the screens' waiting operations.
     [[nodiscard]] QCoro::Task<void> reopenAndSync();
     [[nodiscard]] QCoro::Task<void> openSyncAndShow();
-    [[nodiscard]] QCoro::Task<void> restoreAndTell();
+    [[nodiscard]] QCoro::Task<void> applyPreset(EqualizerModel preset);
+    [[nodiscard]] QCoro::Task<void> allZonesOff();
+    [[nodiscard]] QCoro::Task<void> factoryReset();
+    // Writes `line(mac)` to every device of the project in turn, each once its
+    // connection is ready; the first that cannot be written is reported
+    // (`failure` in the log, the send error on the page) and ends the
+    // sequence. False then.
+    [[nodiscard]] QCoro::Task<bool> sendToEveryDevice(std::function<QString(const QString &mac)> line,
+                                                      QString failure);
 
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_searchIsVisible, &HomePageController::searchIsVisibleChanged)
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QString, m_searchText, &HomePageController::searchTextChanged)
@@ -302,14 +316,8 @@ private:
     DeviceSessions *m_deviceSessions;
     // The page's opening sequence is running (followPageVisibility).
     bool m_showing = false;
-    // Per device (MAC in lower case) whose settings went unconfirmed: the
-    // reads of its state made so far without an answer, and whether the next
-    // one is already on its way.
-    struct Unsettled {
-        int reads = 0;
-        bool scheduled = false;
-    };
-    QHash<QString, Unsettled> m_unsettled;
+    // Operations started and not yet ended.
+    int m_running = 0;
 
 public:
     // Whether a command still waits for its reply or time-out, or a device is
@@ -318,6 +326,8 @@ public:
     HomeLists m_lists;
     HomeConnections m_connections;
     ZoneCommandSender m_commands;
+    // The devices whose settings went unconfirmed, read back until they answer.
+    ReadBackSchedule m_readBack;
 
 private:
     SceneController *m_scenes = nullptr;

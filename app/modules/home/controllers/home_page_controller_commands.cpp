@@ -95,70 +95,45 @@ std::function<void()> HomePageController::_restoreZone(const ZoneModel &zone, Zo
     };
 }
 
-void HomePageController::setZoneActive(bool on, const ZoneModel &zone)
+void HomePageController::applySetting(const char *what, ZoneModel before, const ZoneSettings::Change &change,
+                                      bool burst)
 {
-    guarded("setZoneActive", [&] {
-        m_currentZone.setValue(zone.copyWith({.active = on}));
-        _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
-        const QString mac = zone.deviceMacAddress();
-        const QString line = settingLines(m_currentZone.value(), {.power = on}).first().line;
-        auto undo = _restoreZone(zone, ZoneDataType::power);
-        m_commands.send(line, mac, undo, false);
+    guarded(what, [&] {
+        m_currentZone.setValue(before.copyWith(
+            {.active = change.power, .balance = change.balance, .channel = change.channel, .volume = change.volume}));
+        _setCurrentDeviceByMacAdress(before.deviceMacAddress());
+        const ZoneSettings::Line line = settingLines(m_currentZone.value(), change).first();
+        // What a failed send puts back is the zone as it was before this change.
+        m_commands.send(line.line, before.deviceMacAddress(), _restoreZone(before, line.field), burst);
         _updateZonesInProject({m_currentZone.value()});
     });
+}
+
+void HomePageController::setZoneActive(bool on, const ZoneModel &zone)
+{
+    applySetting("setZoneActive", zone, {.power = on}, false);
 }
 
 void HomePageController::setCurrentChannel(const ChannelModel &channel, const ZoneModel &zone,
                                            const QList<ChannelModel> &channels)
 {
-    guarded("setCurrentChannel", [&] {
-        m_currentDevice.setValue(m_currentDevice.value().copyWith({.channels = channels}));
-        m_currentZone.setValue(zone.copyWith({.channel = channel}));
-        _setCurrentDeviceByMacAdress(zone.deviceMacAddress());
-        const QString mac = zone.deviceMacAddress();
-        const QString line = settingLines(m_currentZone.value(), {.channel = channel}).first().line;
-        auto undo = _restoreZone(zone, ZoneDataType::channel);
-        m_commands.send(line, mac, undo, false);
-        _updateZonesInProject({m_currentZone.value()});
-    });
+    m_currentDevice.setValue(m_currentDevice.value().copyWith({.channels = channels}));
+    applySetting("setCurrentChannel", zone, {.channel = channel}, false);
 }
 
 void HomePageController::setVolume(int volume)
 {
-    applyVolume(volume, std::nullopt);
+    applySetting("setVolume", m_currentZone.value(), {.volume = volume});
 }
 
 void HomePageController::setVolume(int volume, const ZoneModel &zone)
 {
-    applyVolume(volume, zone);
-}
-
-void HomePageController::applyVolume(int volume, std::optional<ZoneModel> zone)
-{
-    guarded("setVolume", [&] {
-        // The zone as it was before this change is what a failed send restores.
-        const ZoneModel previous = zone.value_or(m_currentZone.value());
-        m_currentZone.setValue(previous.copyWith({.volume = volume}));
-        _setCurrentDeviceByMacAdress(m_currentZone.value().deviceMacAddress());
-        const QString mac = previous.deviceMacAddress();
-        const QString line = settingLines(previous, {.volume = volume}).first().line;
-        auto undo = _restoreZone(previous, ZoneDataType::volume);
-        m_commands.send(line, mac, undo);
-        _updateZonesInProject({m_currentZone.value()});
-    });
+    applySetting("setVolume", zone, {.volume = volume});
 }
 
 void HomePageController::setBalance(int balance)
 {
-    guarded("setBalance", [&] {
-        const ZoneModel previous = m_currentZone.value();
-        m_currentZone.setValue(previous.copyWith({.balance = balance}));
-        const QString mac = previous.deviceMacAddress();
-        const QString line = settingLines(m_currentZone.value(), {.balance = balance}).first().line;
-        auto undo = _restoreZone(previous, ZoneDataType::balance);
-        m_commands.send(line, mac, undo);
-        _updateZonesInProject({m_currentZone.value()});
-    });
+    applySetting("setBalance", m_currentZone.value(), {.balance = balance});
 }
 
 void HomePageController::setFrequency(const Frequency &band)
@@ -186,7 +161,17 @@ void HomePageController::setFrequency(const Frequency &band)
     });
 }
 
-QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
+void HomePageController::setBandLevel(const Frequency &band, int level)
+{
+    setFrequency(band.copyWith(level));
+}
+
+void HomePageController::choosePreset(const EqualizerModel &preset)
+{
+    track(applyPreset(preset), QStringLiteral("choosePreset"));
+}
+
+QCoro::Task<void> HomePageController::applyPreset(EqualizerModel preset)
 {
     QPointer<HomePageController> self(this);
     return run<void>([self, preset]() -> QCoro::Task<void> {
@@ -231,34 +216,39 @@ QCoro::Task<void> HomePageController::setEqualizer(const EqualizerModel &preset)
     });
 }
 
-QCoro::Task<void> HomePageController::onConfirmDisableAllZones()
+void HomePageController::disableAllZones()
 {
-    QPointer<HomePageController> self(this);
-    return run<void>([self]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        const QList<DeviceModel> devices = self->m_currentProject.value().devices();
-        for (const DeviceModel &device : devices) {
-            co_await self->m_connections.whenReady(device.macAddress(), kDeviceConnectTimeout);
-            if (!self)
-                co_return;
-            try {
-                self->m_connections.send(QzCmdBuilder::setPowerAll(device.macAddress()), device.ip());
-            } catch (...) {
-                qCCritical(lcController).noquote()
-                    << "Erro ao desabilitar todas as zonas --> " + failureText(std::current_exception());
-                self->m_currentDevice.setValue(device);
-                self->setError(AppException(kSendError));
-                co_return;
-            }
-        }
-    }, true);
+    track(allZonesOff(), QStringLiteral("disableAllZones"));
 }
 
-QCoro::Task<bool> HomePageController::onFactoryRestore()
+QCoro::Task<void> HomePageController::allZonesOff()
+{
+    QCoro::Task<bool> sent = sendToEveryDevice([](const QString &mac) { return QzCmdBuilder::setPowerAll(mac); },
+                                               QStringLiteral("Erro ao desabilitar todas as zonas"));
+    co_await std::move(sent);
+}
+
+void HomePageController::restoreFactoryDefaults()
+{
+    track(factoryReset(), QStringLiteral("restoreFactoryDefaults"));
+}
+
+QCoro::Task<void> HomePageController::factoryReset()
 {
     QPointer<HomePageController> self(this);
-    return run<bool>([self]() -> QCoro::Task<bool> {
+    QCoro::Task<bool> sent = sendToEveryDevice(
+        [](const QString &mac) { return QzCmdBuilder::setDefaultParams(mac); },
+        QStringLiteral("Erro ao resetar dispositivo"));
+    const bool restored = co_await std::move(sent);
+    if (self && restored)
+        emit self->factoryRestored();
+}
+
+QCoro::Task<bool> HomePageController::sendToEveryDevice(std::function<QString(const QString &mac)> line,
+                                                        QString failure)
+{
+    QPointer<HomePageController> self(this);
+    return run<bool>([self, line, failure]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         const QList<DeviceModel> devices = self->m_currentProject.value().devices();
@@ -267,10 +257,9 @@ QCoro::Task<bool> HomePageController::onFactoryRestore()
             if (!self)
                 co_return false;
             try {
-                self->m_connections.send(QzCmdBuilder::setDefaultParams(device.macAddress()), device.ip());
+                self->m_connections.send(line(device.macAddress()), device.ip());
             } catch (...) {
-                qCCritical(lcController).noquote()
-                    << "Erro ao resetar dispositivo --> " + failureText(std::current_exception());
+                qCCritical(lcController).noquote() << failure + " --> " + failureText(std::current_exception());
                 self->m_currentDevice.setValue(device);
                 self->setError(AppException(kSendError));
                 co_return false;

@@ -3,7 +3,6 @@
 #include "modules/home/controllers/home_page_controller.h"
 
 #include "core/interactor/repositories/settings_contract.h"
-#include "core/device/read_back.h"
 #include "core/models/reply_merge.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/boundary.h"
@@ -12,7 +11,6 @@
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/qz_reply_parser.h"
 
-#include <QTimer>
 
 namespace velanto {
 
@@ -25,10 +23,10 @@ void HomePageController::_handleAsyncResponse(const QString &text)
     const AllZonesParsedResponse lines = QzCmdBuilder::parseResponse(text);
     // The last answer of a read of the whole device: it is settled.
     for (const ParsedResponse &line : lines)
-        if (line.cmd == OrvanaCommands::qzEqSetAll && m_unsettled.contains(line.macAddress))
+        if (line.cmd == OrvanaCommands::qzEqSetAll && m_readBack.contains(line.macAddress))
             if (const auto device = _getDeviceInProject({}, line.macAddress);
                 device && !device->zones().isEmpty() && device->zones().last().id() == line.zoneId)
-                m_unsettled.remove(line.macAddress);
+                m_readBack.answered(line.macAddress);
     for (const ParsedResponse &line : lines)
         qCDebug(lcController).noquote() << "[DBG] -> "
                                                + escapedControls("[" + line.macAddress + "]["
@@ -135,13 +133,17 @@ void HomePageController::_handleUnconfirmed(const UnconfirmedCommand &command, c
     // times: a device that never answers a query is not asked for ever).
     const QString word = OrvanaCommandsExt::wireText(command.word);
     const bool query = word.endsWith(QLatin1String("_get"));
-    if (device && (query || word.endsWith(QLatin1String("_set"))))
-        _settleDevice(*device, query);
+    if (!device)
+        return;
+    if (query)
+        m_readBack.queryUnanswered(device->macAddress());
+    else if (word.endsWith(QLatin1String("_set")))
+        m_readBack.settingUnconfirmed(device->macAddress());
 }
 
 bool HomePageController::isSettling() const
 {
-    return !m_unsettled.isEmpty() || m_connections.hasUnanswered();
+    return !m_readBack.isEmpty() || m_connections.hasUnanswered();
 }
 
 void HomePageController::_readAgain(const DeviceModel &device)
@@ -149,46 +151,6 @@ void HomePageController::_readAgain(const DeviceModel &device)
     _getDeviceData(device);
     for (const ZoneModel &zone : device.zones())
         m_connections.send(QzCmdBuilder::getEqualizerAll(device.macAddress(), zone), device.ip());
-}
-
-void HomePageController::_settleDevice(const DeviceModel &device, bool retry)
-{
-    const QString mac = device.macAddress().toLower();
-    // A query that goes unanswered only counts while its device is being
-    // settled; otherwise a device that never answers one would be asked for ever.
-    if (retry && !m_unsettled.contains(mac))
-        return;
-    if (!retry && m_unsettled.contains(mac))
-        return;
-    Unsettled &state = m_unsettled[mac];
-    if (state.scheduled)
-        return;
-    const std::optional<std::chrono::milliseconds> pause =
-        retry ? ReadBack::pauseAfter(++state.reads) : std::chrono::milliseconds(0);
-    if (!pause) {
-        qCWarning(lcController).noquote() << "[DBG] Device state still unconfirmed [" + mac + "]";
-        m_unsettled.remove(mac);
-        return;
-    }
-    state.scheduled = true;
-    QPointer<HomePageController> self(this);
-    const QString ip = device.ip();
-    QTimer::singleShot(*pause, this, [self, ip, mac] {
-        if (!self)
-            return;
-        const auto it = self->m_unsettled.find(mac);
-        if (it == self->m_unsettled.end())
-            return;
-        it->scheduled = false;
-        // Without its connection (the page covered, the device gone) the
-        // next opening reads the device anyway.
-        if (!self->m_connections.isReady(mac)) {
-            self->m_unsettled.erase(it);
-            return;
-        }
-        if (const auto current = self->deviceWithIp(ip))
-            guarded("_readAfterTimeout", [&] { self->_readAgain(*current); });
-    });
 }
 
 QCoro::Task<void> HomePageController::_restartAndRead(QString ip, std::function<void()> onListenError)

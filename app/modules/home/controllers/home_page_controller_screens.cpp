@@ -12,7 +12,7 @@ namespace velanto {
 void HomePageController::openZone(const ZoneModel &zone)
 {
     setCurrentZone(zone);
-    qmlGetEqualizer();
+    readEqualizer();
     setSearchVisibility(false);
     setSearchText(QString());
 }
@@ -28,7 +28,7 @@ void HomePageController::openEditZones()
 
 void HomePageController::reopenConnections()
 {
-    startDetached(this, reopenAndSync(), lcController(), QStringLiteral("reopenConnections"));
+    track(reopenAndSync(), QStringLiteral("reopenConnections"));
 }
 
 QCoro::Task<void> HomePageController::reopenAndSync()
@@ -37,57 +37,8 @@ QCoro::Task<void> HomePageController::reopenAndSync()
     QCoro::Task<bool> opening = openConnectionsOrLog(self);
     if (!co_await std::move(opening))
         co_return;
-    QCoro::Task<void> sync = self->syncLocalData(true, true);
-    co_await std::move(sync);
-}
-
-void HomePageController::restoreFactoryDefaults()
-{
-    startDetached(this, restoreAndTell(), lcController(), QStringLiteral("onFactoryRestore"));
-}
-
-QCoro::Task<void> HomePageController::restoreAndTell()
-{
-    QPointer<HomePageController> self(this);
-    QCoro::Task<bool> restore = onFactoryRestore();
-    const bool restored = co_await std::move(restore);
-    if (self && restored)
-        emit self->factoryRestored();
-}
-
-void HomePageController::resync(bool awaitUpdate)
-{
-    startDetached(this, syncLocalData(true, awaitUpdate), lcController(), QStringLiteral("syncLocalData"));
-}
-
-void HomePageController::choosePreset(const EqualizerModel &preset)
-{
-    startDetached(this, setEqualizer(preset), lcController(), QStringLiteral("setEqualizer"));
-}
-
-void HomePageController::disableAllZones()
-{
-    startDetached(this, onConfirmDisableAllZones(), lcController(), QStringLiteral("onConfirmDisableAllZones"));
-}
-
-void HomePageController::inputSheetClosed()
-{
-    resync(false);
-}
-
-void HomePageController::qmlGetEqualizer()
-{
-    // The zone keeps the equaliser it shows; the failure is only logged.
-    try {
-        getEqualizer();
-    } catch (...) {
-        qCDebug(lcController).noquote() << "[DBG] getEqualizer --> " + failureText(std::current_exception());
-    }
-}
-
-void HomePageController::setBandLevel(const Frequency &band, int level)
-{
-    setFrequency(band.copyWith(level));
+    QCoro::Task<void> syncing = self->sync(true);
+    co_await std::move(syncing);
 }
 
 } // namespace velanto

@@ -29,7 +29,7 @@ Page {
     }
 
     function refresh() {
-        page.controller.resync(true)
+        page.controller.refresh()
     }
 
     function clearSearch() {
