@@ -27,7 +27,19 @@ CommandLine::Request CommandLine::requestOf(int argc, char **argv)
     }
     if (argc > 1 && startsCommand(argv[1]))
         return Request::Command;
+    if (argc > 1 && argv[1][0] != '-')
+        return Request::UnknownCommand;
     return Request::Run;
+}
+
+std::string CommandLine::unknownCommandText(const char *word)
+{
+    std::string shown;
+    // Only what a terminal shows as it is: the word came from anywhere.
+    for (const char *c = word; *c && shown.size() < 80; ++c)
+        shown += (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) ? '?' : *c;
+    return "velanto: unknown command \"" + shown
+           + "\"; commands: zones, zone, all-off, scene (see velanto --help)\n";
 }
 
 std::string CommandLine::versionText()

@@ -74,6 +74,9 @@ int main(int argc, char **argv)
         return 0;
     case CommandLine::Request::Command:
         return runCommand(argc, argv);
+    case CommandLine::Request::UnknownCommand:
+        std::fputs(CommandLine::unknownCommandText(argv[1]).c_str(), stderr);
+        return 2;
     case CommandLine::Request::Run:
         break;
     }

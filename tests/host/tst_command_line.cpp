@@ -11,6 +11,8 @@ private slots:
     void initTestCase();
     void answered_data();
     void answered();
+    void mistypedWordIsAUsageError_data();
+    void mistypedWordIsAUsageError();
 
 private:
     QString m_program;
@@ -77,6 +79,37 @@ void tst_command_line::answered()
     if (nothingElse)
         QCOMPARE(lines, expectedLines + QStringList{QString()});
     QVERIFY(QDir(logs.path()).isEmpty());
+}
+
+void tst_command_line::mistypedWordIsAUsageError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one letter off") << QStringList{"zonez"} << "zonez";
+    QTest::newRow("letter case") << QStringList{"Zones", "--json"} << "Zones";
+    QTest::newRow("a control character") << QStringList{QStringLiteral("zo\x1b[2Jne")} << "zo?[2Jne";
+}
+
+// Without a display: a window start would abort instead of answering.
+void tst_command_line::mistypedWordIsAUsageError()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, shown);
+    QTemporaryDir logs;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("VELANTO_LOG_DIR"), logs.path());
+    process.setProcessEnvironment(environment);
+    process.start(m_program, arguments);
+    QVERIFY(process.waitForFinished(15000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             "velanto: unknown command \"" + shown + "\"; commands: zones, zone, all-off, scene (see velanto --help)\n");
 }
 
 QTEST_GUILESS_MAIN(tst_command_line)

@@ -9,6 +9,8 @@ Item {
     id: root
     property bool value
     property string accessibleName
+    // Said after the name: the state of what the switch controls, if any.
+    property string accessibleDescription
     signal toggled(bool value)
 
     implicitWidth: control.implicitWidth * 0.8
@@ -21,6 +23,7 @@ Item {
         scale: 0.8
         focusPolicy: Qt.StrongFocus
         Accessible.name: root.accessibleName
+        Accessible.description: root.accessibleDescription
         checked: root.value
         // The style's handle casts its shadow through a layer of its own, an
         // offscreen image of 220 x 220 pixels per switch kept for as long as

@@ -106,6 +106,44 @@ Item {
             onDoubleClicked: {}
         }
 
+        // Why the page waits, said at once rather than on a tap, and a way
+        // to try the device again now.
+        Column {
+            objectName: "deviceWait"
+            visible: overlay.overlayController.waitingForDevice
+            anchors.top: spinner.bottom
+            anchors.topMargin: 24
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(parent.width - 32, 420)
+            spacing: 12
+            Text {
+                objectName: "deviceWaitTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "Dispositivo offline"
+                font: AppTheme.titleMedium
+                color: AppTheme.colors.onSurface
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "Os controles serão liberados quando houver nova comunicação"
+                font: AppTheme.bodyMedium
+                color: AppTheme.colors.onSurface
+            }
+            AppButton {
+                objectName: "retryButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 200
+                type: ButtonType.Secondary
+                label: "Tentar de novo"
+                Accessible.name: "Tentar de novo"
+                onClicked: overlay.overlayController.retryNow()
+            }
+        }
+
         // A wait the user may end (a transfer): the page comes back as it was.
         AppButton {
             objectName: "cancelButton"

@@ -114,6 +114,9 @@ std::variant<Request, Failure> parse(const QStringList &arguments)
         } else if (option == u"--json") {
             request.json = true;
             continue;
+        } else if (option == u"--stored") {
+            request.stored = true;
+            continue;
         } else {
             return usage(QStringLiteral("unknown option %1 (see velanto --help)").arg(option));
         }
@@ -127,6 +130,8 @@ std::variant<Request, Failure> parse(const QStringList &arguments)
     if (words.isEmpty())
         return usage(QStringLiteral("a command is missing: zones, zone, all-off or scene (see velanto --help)"));
     const QString command = words.takeFirst();
+    if (request.stored && command != kZones)
+        return usage(QStringLiteral("--stored is for zones only"));
     const bool changesZone = request.power || request.volume || request.balance || request.input || request.preset;
     if (command == kZones || command == kAllOff) {
         request.kind = command == kZones ? Request::Kind::Zones : Request::Kind::AllOff;

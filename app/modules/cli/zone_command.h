@@ -31,6 +31,8 @@ struct Request {
     // Empty: the project the window shows.
     QString project;
     bool json = false;
+    // zones: what the store holds, without asking the devices.
+    bool stored = false;
     // The zone as the user named it.
     QString zone;
     // The scene to recall, as the user named it.

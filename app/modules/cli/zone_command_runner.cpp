@@ -1,11 +1,15 @@
 #include "modules/cli/zone_command_runner.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QScopeGuard>
 
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/models/reply_merge.h"
@@ -111,10 +115,11 @@ std::optional<Target> targetIn(const ProjectModel &project, const Target &target
     return std::nullopt;
 }
 
-QJsonObject zoneJson(const Target &target)
+// `online`: whether the zone's device answered just now, when it was asked.
+QJsonObject zoneJson(const Target &target, std::optional<bool> online = std::nullopt)
 {
     const ZoneModel &zone = target.zone;
-    return {
+    QJsonObject object{
         {QStringLiteral("device"), target.device.name()},
         {QStringLiteral("deviceMac"), target.device.macAddress()},
         {QStringLiteral("id"), zone.id()},
@@ -127,6 +132,9 @@ QJsonObject zoneJson(const Target &target)
         {QStringLiteral("balance"), zone.side() == MonoSide::undefined ? QJsonValue(zone.balance()) : QJsonValue()},
         {QStringLiteral("preset"), zone.equalizer().name()},
     };
+    if (online)
+        object.insert(QStringLiteral("online"), *online);
+    return object;
 }
 
 QString jsonText(const QJsonValue &value)
@@ -135,14 +143,22 @@ QString jsonText(const QJsonValue &value)
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact)) + u'\n';
 }
 
-QString zonesTable(const QList<Target> &targets)
+// `offline`: serial numbers of the devices that were asked and did not
+// answer; null when none was asked (the table then has no STATE column).
+QString zonesTable(const QList<Target> &targets, const QSet<QString> *offline = nullptr)
 {
     QList<QStringList> rows{{QStringLiteral("DEVICE"), QStringLiteral("ID"), QStringLiteral("NAME"),
                              QStringLiteral("POWER"), QStringLiteral("VOLUME"), QStringLiteral("INPUT")}};
-    for (const Target &target : targets)
+    if (offline)
+        rows.first().append(QStringLiteral("STATE"));
+    for (const Target &target : targets) {
         rows.append({target.device.name(), target.zone.id(), target.zone.name(),
                      target.zone.active() ? QStringLiteral("on") : QStringLiteral("off"),
                      QString::number(target.zone.volume()), target.zone.channel().name()});
+        if (offline)
+            rows.last().append(offline->contains(target.device.serialNumber()) ? QStringLiteral("offline")
+                                                                                : QStringLiteral("online"));
+    }
     QList<qsizetype> widths(rows.first().size(), 0);
     for (const QStringList &row : rows)
         for (qsizetype i = 0; i < row.size(); ++i)
@@ -209,7 +225,9 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::perform(Request reques
     const ProjectModel project = std::get<ProjectModel>(chosen);
     switch (request.kind) {
     case Request::Kind::Zones:
-        co_return list(request, project);
+        if (request.stored)
+            co_return list(request, project);
+        co_return co_await askedList(request, project);
     case Request::Kind::Zone:
         co_return co_await changeZone(request, project);
     case Request::Kind::AllOff:
@@ -231,6 +249,68 @@ ZoneCommandRunner::Answer ZoneCommandRunner::list(const Request &request, const 
     return {Done, jsonText(zones), {}};
 }
 
+QCoro::Task<ZoneCommandRunner::DeviceRead> ZoneCommandRunner::readDevice(DeviceModel device)
+{
+    // A state check wants an answer soon: a device that does not answer
+    // within about three seconds is shown offline.
+    const SocketMixinTimeouts quick{.connect = kListConnectTimeout, .read = kListReadTimeout,
+                                    .longReplyPause = m_timeouts.longReplyPause};
+    DeviceRead read;
+    auto channel = std::make_unique<DeviceChannel>(m_port, quick, m_queues);
+    const QString who = deviceText(device);
+    try {
+        co_await channel->initSocket(device.ip());
+        for (const QString &line : {QzCmdBuilder::getPowerAll(device.macAddress()),
+                                    QzCmdBuilder::getChannelAll(device.macAddress()),
+                                    QzCmdBuilder::getVolumeAll(device.macAddress())}) {
+            const QString reply = co_await exchange(channel.get(), line, who);
+            read.confirmed += QzCmdBuilder::parseResponse(reply);
+        }
+        read.answered = true;
+    } catch (...) {
+        qCWarning(lcApp).noquote() << "Command line:" << loggedText(who) << "--"
+                                   << failureText(std::current_exception());
+    }
+    co_return read;
+}
+
+QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::askedList(Request request, ProjectModel project)
+{
+    QPointer<ZoneCommandRunner> self(this);
+    // Every device asked at once: the wait is the slowest device's, not the sum.
+    std::vector<QCoro::Task<DeviceRead>> reads;
+    for (const DeviceModel &device : project.devices())
+        reads.push_back(readDevice(device));
+    AllZonesParsedResponse confirmed;
+    QSet<QString> offline;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        const DeviceRead read = co_await std::move(reads[i]);
+        confirmed += read.confirmed;
+        if (!read.answered)
+            offline.insert(project.devices().at(qsizetype(i)).serialNumber());
+    }
+    if (!self)
+        co_return Answer{StoreProblem, {}, QStringLiteral("velanto: the program ended during the command\n")};
+    Answer answer;
+    const ProjectModel current = co_await store(project, confirmed, &answer);
+    for (const DeviceModel &device : current.devices())
+        if (offline.contains(device.serialNumber())) {
+            answer.status = answer.status == Done ? DeviceFailed : answer.status;
+            answer.err += QStringLiteral("velanto: %1 did not answer; its zones are shown as last stored\n")
+                              .arg(deviceText(device));
+        }
+    const QList<Target> targets = zonesOf(current);
+    if (!request.json) {
+        answer.out = zonesTable(targets, &offline);
+        co_return answer;
+    }
+    QJsonArray zones;
+    for (const Target &target : targets)
+        zones.append(zoneJson(target, !offline.contains(target.device.serialNumber())));
+    answer.out = jsonText(zones);
+    co_return answer;
+}
+
 QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::changeZone(Request request, ProjectModel project)
 {
     auto found = findZone(project, request.zone);
@@ -240,9 +320,17 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::changeZone(Request req
     auto checked = changeFor(request, target);
     if (const auto *failure = std::get_if<Failure>(&checked))
         co_return failed(*failure);
-    const QList<Step> steps = stepsFor(std::get<Change>(checked), target, project);
+    Change change = std::get<Change>(checked);
 
     QPointer<ZoneCommandRunner> self(this);
+    const QString mac = target.device.macAddress().toLower();
+    co_await waitTurn(mac);
+    if (!self)
+        co_return Answer{StoreProblem, {}, QStringLiteral("velanto: the program ended during the command\n")};
+    const auto turn = qScopeGuard([self, mac] {
+        if (self)
+            self->endTurn(mac);
+    });
     const QString who = QStringLiteral("%1, zone \"%2\" (%3)")
                             .arg(deviceText(target.device), target.zone.name(), qualifiedName(target));
     Answer answer;
@@ -255,7 +343,23 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::changeZone(Request req
             qCWarning(lcApp).noquote() << "Command line:" << failureText(std::current_exception());
             throw StepFailed{QStringLiteral("%1 is offline: it cannot be reached").arg(who)};
         }
-        for (const Step &step : steps) {
+        if (request.volumeRelative && request.volume) {
+            // From the device's own value now, not the one stored when the
+            // command was typed: another change may have gone first.
+            const QString reply = co_await exchange(channel.get(), QzCmdBuilder::getVolumeAll(target.device.macAddress()),
+                                                    who + QStringLiteral(" volume,"));
+            const AllZonesParsedResponse volumes = QzCmdBuilder::parseResponse(reply);
+            confirmed += volumes;
+            int base = target.zone.volume();
+            for (const ParsedResponse &line : volumes) {
+                bool ok = false;
+                const int value = line.data.toInt(&ok);
+                if (line.zoneId == target.zone.id() && ok && value >= 0 && value <= 100)
+                    base = value;
+            }
+            change.volume = std::clamp(base + *request.volume, 0, 100);
+        }
+        for (const Step &step : stepsFor(change, target, project)) {
             const QString reply = co_await exchange(channel.get(), step.line, who + u' ' + step.what + u',');
             confirmed += QzCmdBuilder::parseResponse(reply);
             if (step.pauseAfter)
@@ -276,6 +380,21 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::changeZone(Request req
         answer.out = request.json ? jsonText(zoneJson(after)) : zoneLine(after);
     }
     co_return answer;
+}
+
+QCoro::Task<void> ZoneCommandRunner::waitTurn(QString mac)
+{
+    QPointer<ZoneCommandRunner> self(this);
+    while (self && self->m_turns.contains(mac))
+        co_await qCoro(self.data(), &ZoneCommandRunner::turnEnded);
+    if (self)
+        self->m_turns.insert(mac);
+}
+
+void ZoneCommandRunner::endTurn(const QString &mac)
+{
+    m_turns.remove(mac);
+    emit turnEnded();
 }
 
 QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::allOff(Request request, ProjectModel project)

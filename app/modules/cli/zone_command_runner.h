@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,13 +42,32 @@ public:
 
     static Answer failed(const ZoneCommand::Failure &failure);
 
+signals:
+    // A device's turn ended (see waitTurn).
+    void turnEnded();
+
 private:
+    // Changes of one device run one after the other in this program: a
+    // relative volume is computed from what the device has when its turn
+    // comes, so parallel "+5"s add up instead of all starting from one value.
+    [[nodiscard]] QCoro::Task<void> waitTurn(QString mac);
+    void endTurn(const QString &mac);
     [[nodiscard]] QCoro::Task<Answer> changeZone(ZoneCommand::Request request, ProjectModel project);
     [[nodiscard]] QCoro::Task<Answer> allOff(ZoneCommand::Request request, ProjectModel project);
     // Each device's lines that change a zone, each confirmed; a line refused
     // or unanswered is told and the rest still goes.
     [[nodiscard]] QCoro::Task<Answer> recallScene(ZoneCommand::Request request, ProjectModel project);
     Answer list(const ZoneCommand::Request &request, const ProjectModel &project) const;
+    // The zones as the devices report them now; a device that does not
+    // answer in time has its zones listed as stored, marked offline.
+    [[nodiscard]] QCoro::Task<Answer> askedList(ZoneCommand::Request request, ProjectModel project);
+    struct DeviceRead {
+        AllZonesParsedResponse confirmed;
+        bool answered = false;
+    };
+    [[nodiscard]] QCoro::Task<DeviceRead> readDevice(DeviceModel device);
+    static constexpr std::chrono::milliseconds kListConnectTimeout{1500};
+    static constexpr std::chrono::milliseconds kListReadTimeout{1500};
     // Stores what the devices confirmed and returns the project with it;
     // `answer` becomes a store problem when that fails.
     [[nodiscard]] QCoro::Task<ProjectModel> store(ProjectModel project, AllZonesParsedResponse confirmed, Answer *answer);
@@ -56,6 +76,8 @@ private:
     std::shared_ptr<ExchangeQueues> m_queues;
     quint16 m_port;
     SocketMixinTimeouts m_timeouts;
+    // Devices (MAC, lower case) whose turn is taken.
+    QSet<QString> m_turns;
 };
 
 } // namespace velanto

@@ -22,6 +22,30 @@ const QString kAddress = QStringLiteral("127.0.0.9");
 // Far beyond any wait here: a command is left unconfirmed only when it truly
 // went unanswered, never because the machine was slow.
 const CommandTimeouts kPatient{60s, 60s};
+
+// A store holding one project with one eight-zone master, and that device's
+// state in process. The store is closed when the test ends.
+struct OneDeviceHome {
+    QTemporaryDir dir;
+    std::optional<BoxSettings> settings;
+    SimulatedDevices devices;
+    const devicesim::DeviceState *state = nullptr;
+
+    OneDeviceHome()
+    {
+        qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
+        settings.emplace(test::awaitTask(BoxUtils::init(test::boxStore())));
+        state = devices.add(kAddress + QStringLiteral(",RE8r8,master"));
+        const DeviceModel device = DeviceModel::builder({.ip = kAddress, .macAddress = state->macAddress(),
+                                                         .name = "Master 1", .projectId = "P1",
+                                                         .projectName = "Casa", .zoneCount = 8,
+                                                         .serialNumber = "S1", .type = DeviceType::master,
+                                                         .version = "1.23"});
+        test::awaitTask(settings->saveProjects({ProjectModel("P1", "Casa", {device})}));
+        test::awaitTask(settings->setLastProjectId("P1"));
+    }
+    ~OneDeviceHome() { test::awaitTask(BoxUtils::closeBox(test::boxStore())); }
+};
 } // namespace
 
 class tst_session_reads : public QObject {
@@ -85,18 +109,9 @@ private slots:
     // device is not read again, the page is not covered after the preset.
     void presetLeavesNothingWaiting()
     {
-        QTemporaryDir dir;
-        qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
-        BoxSettings settings(test::awaitTask(BoxUtils::init(test::boxStore())));
-        SimulatedDevices devices;
-        const auto *state = devices.add(kAddress + QStringLiteral(",RE8r8,master"));
-        const DeviceModel device = DeviceModel::builder({.ip = kAddress, .macAddress = state->macAddress(),
-                                                         .name = "Master 1", .projectId = "P1",
-                                                         .projectName = "Casa", .zoneCount = 8,
-                                                         .serialNumber = "S1", .type = DeviceType::master,
-                                                         .version = "1.23"});
-        test::awaitTask(settings.saveProjects({ProjectModel("P1", "Casa", {device})}));
-        test::awaitTask(settings.setLastProjectId("P1"));
+        OneDeviceHome f;
+        BoxSettings &settings = *f.settings;
+        SimulatedDevices &devices = f.devices;
         Router router;
         DeviceSessions sessions({.connector = devices.connector(), .replies = kPatient});
         {
@@ -129,7 +144,100 @@ private slots:
             QCOMPARE(covered, 1);
             QCOMPARE(home.currentEqualizer().name(), preset.name());
         }
-        test::awaitTask(BoxUtils::closeBox(test::boxStore()));
+    }
+
+    // A device that takes the connection and then answers nothing: the setting
+    // shows as pending once its command times out, and when the read made to
+    // settle it brings nothing back either, the zone returns to what the
+    // device last confirmed, the device shows offline and the user is told
+    // which one. The first line it sends again brings it back.
+    void silentDeviceIsReported_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("power") << "power";
+        QTest::newRow("volume") << "volume";
+    }
+    void silentDeviceIsReported()
+    {
+        QFETCH(QString, setting);
+        OneDeviceHome f;
+        BoxSettings &settings = *f.settings;
+        SimulatedDevices &devices = f.devices;
+        Router router;
+        // Every answer is held back below, so a short wait decides nothing
+        // that a slow machine could change.
+        DeviceSessions sessions({.connector = devices.connector(), .replies = {300ms, 300ms}});
+        {
+            QList<PageState> states;
+            HomePageController home(&settings, &router, &sessions);
+            home.addListener([&](const PageState &s) { states.append(s); });
+            test::awaitTask(home.openSocketConnections());
+            auto *transport = static_cast<SimulatedTransport *>(home.connections().find(kAddress)->transport());
+            transport->hold();
+            const ZoneModel zone = home.projectZones().first();
+            QVERIFY(home.allDevicesOnline());
+            if (setting == "power")
+                home.setZoneActive(!zone.active(), zone);
+            else
+                home.setVolume(zone.volume() + 20, zone);
+            const QString key = UnconfirmedSettings::zoneKey(zone.deviceMacAddress(), zone.id());
+            QTRY_VERIFY_WITH_TIMEOUT(home.pendingZones().contains(key), 10000);
+            QCOMPARE(home.zoneStatus(zone, home.pendingZones(), home.silentDevices()),
+                     QStringLiteral("Aguardando confirmação"));
+            QTRY_VERIFY_WITH_TIMEOUT(home.silentDevices().contains(zone.deviceMacAddress().toLower()), 10000);
+            QVERIFY(home.pendingZones().isEmpty());
+            QCOMPARE(home.zoneStatus(zone, home.pendingZones(), home.silentDevices()),
+                     QStringLiteral("Dispositivo sem resposta"));
+            const ZoneModel shown = home.projectZones().first();
+            QCOMPARE(shown.active(), zone.active());
+            QCOMPARE(shown.volume(), zone.volume());
+            QVERIFY(!home.allDevicesOnline());
+            QVERIFY(!settings.projects().first().devices().first().active());
+            QStringList told;
+            for (const PageState &s : std::as_const(states))
+                if (s.isError())
+                    told.append(s.message());
+            QCOMPARE(told, QStringList{QStringLiteral("O dispositivo \"Master 1\" não responde")});
+            // Speaking again: whatever it says, it is back.
+            transport->release();
+            QTRY_VERIFY_WITH_TIMEOUT(home.silentDevices().isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(home.allDevicesOnline(), 10000);
+        }
+    }
+
+    // A refusal and a good answer in one read: the good one is applied, the
+    // refused command alone fails (the user is told), and the connection is
+    // kept.
+    void refusalBesideAGoodAnswer()
+    {
+        OneDeviceHome f;
+        BoxSettings &settings = *f.settings;
+        SimulatedDevices &devices = f.devices;
+        const auto *state = f.state;
+        Router router;
+        DeviceSessions sessions({.connector = devices.connector(), .replies = kPatient});
+        {
+            QList<PageState> states;
+            HomePageController home(&settings, &router, &sessions);
+            home.addListener([&](const PageState &s) { states.append(s); });
+            test::awaitTask(home.openSocketConnections());
+            auto *transport = static_cast<SimulatedTransport *>(home.connections().find(kAddress)->transport());
+            transport->hold();
+            const ZoneModel zone = home.projectZones().first();
+            home.connections().send("qz_vol_set," + state->macAddress() + ",Z2,500", kAddress);
+            home.setVolume(41, zone);
+            QTRY_COMPARE_WITH_TIMEOUT(transport->written.size(), 2, 10000);
+            transport->release();
+            QTRY_VERIFY_WITH_TIMEOUT(!home.isSettling(), 10000);
+            QCOMPARE(home.projectZones().first().volume(), 41);
+            QCOMPARE(settings.projects().first().devices().first().zones().first().volume(), 41);
+            QCOMPARE(home.connections().find(kAddress)->transport(), transport);
+            QStringList told;
+            for (const PageState &s : std::as_const(states))
+                if (s.isError())
+                    told.append(s.message());
+            QCOMPARE(told, QStringList{QStringLiteral("Erro ao enviar comando")});
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include "core/interactor/controllers/device_monitor_controller.h"
@@ -98,7 +99,7 @@ QCoro::Task<void> LoadingOverlayController::checkDeviceAvailability(QString ip, 
             co_return;
         }
 
-        co_await QCoro::sleepFor(m_retryDelay);
+        co_await qCoro(this, &LoadingOverlayController::retryRequested, m_retryDelay);
         if (!self)
             co_return;
         if (!m_probing)
@@ -137,6 +138,12 @@ void LoadingOverlayController::_setProbing(bool on)
     if (m_probing == on)
         return;
     m_probing = on;
+    emit waitingForDeviceChanged();
+}
+
+void LoadingOverlayController::retryNow()
+{
+    emit retryRequested();
 }
 
 void LoadingOverlayController::incrementErrorCounter()

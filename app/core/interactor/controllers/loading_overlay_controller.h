@@ -31,6 +31,8 @@ class LoadingOverlayController : public velanto::BaseController {
     // The device of the covered page; empty when the page does not belong to one.
     Q_PROPERTY(QString ip MEMBER m_ip NOTIFY ipChanged)
     Q_PROPERTY(QString macAddress MEMBER m_macAddress NOTIFY macAddressChanged)
+    // The page is covered because its device does not answer (not a plain wait).
+    Q_PROPERTY(bool waitingForDevice READ waitingForDevice NOTIFY waitingForDeviceChanged)
 public:
     static inline const QString kOwner = QStringLiteral("LoadingOverlayController");
     static constexpr std::chrono::milliseconds kRetryDelay{4000};
@@ -50,6 +52,9 @@ public:
     void incrementErrorCounter();
     void resetErrorCounter();
     Q_INVOKABLE void dispose();
+    bool waitingForDevice() const { return m_probing; }
+    // The user asks: the device is tried again now, not after the pause.
+    Q_INVOKABLE void retryNow();
 
     PageState overlayPageState() const { return m_overlayPageState.value(); }
     QBindable<PageState> bindableOverlayPageState() { return QBindable<PageState>(&m_overlayPageState); }
@@ -64,6 +69,8 @@ signals:
     // The covered page's callbacks.
     void unavailable();
     void succeeded();
+    void waitingForDeviceChanged();
+    void retryRequested();
 
 private:
     void _onPageState(const PageState &state);

@@ -42,6 +42,7 @@ HomePageController::HomePageController(SettingsContract *settings, Router *route
       m_readBack(
           this, [this](const QString &mac) { return m_connections.isReady(mac); },
           [this](const QString &mac) {
+              m_heard.remove(mac.toLower());
               if (const auto device = _getDeviceInProject({}, mac))
                   _readAgain(*device);
           })
@@ -110,6 +111,13 @@ void HomePageController::registerOwnReactions()
             reportWrite(m_settings->setLastProjectId(project.id()));
         },
         bindableCurrentProject());
+    reactions << react(
+        [this] {
+            const ZoneModel zone = m_currentZone.value();
+            const auto device = _getDeviceInProject({}, zone.deviceMacAddress());
+            m_currentZoneDeviceName.setValue(device ? device->name() : m_currentDevice.value().name());
+        },
+        bindableCurrentZone(), bindableCurrentProject());
     reactions << react(
         [this] { m_projectZonesFiltered.setValue(zonesMatching(m_projectZones.value(), m_searchText.value())); },
         bindableProjectZones(), bindableSearchText());
@@ -312,7 +320,10 @@ QCoro::Task<void> HomePageController::_updateDevicesState()
                 latest = d;
                 break;
             }
-        const DeviceModel updated = latest.copyWith({.active = reachable});
+        // A device that takes connections but answers nothing stays offline
+        // until it sends something again.
+        const bool silent = m_silent.contains(device.macAddress().toLower());
+        const DeviceModel updated = latest.copyWith({.active = reachable && !silent});
         if (updated.serialNumber() == m_currentDevice.value().serialNumber())
             m_currentDevice.setValue(updated);
         _updateDeviceInProject(updated);

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QPointer>
 #include <QProperty>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -22,6 +24,7 @@
 #include "modules/home/controllers/home_connections.h"
 #include "modules/home/controllers/home_lists.h"
 #include "modules/home/controllers/scene_controller.h"
+#include "modules/home/controllers/unconfirmed_settings.h"
 #include "modules/home/controllers/zone_command_sender.h"
 
 namespace velanto {
@@ -83,6 +86,14 @@ class HomePageController : public velanto::BaseController {
     // The zone picker's rows (ZoneSheetEntry): every device's grouped zones,
     // the one in use marked.
     Q_PROPERTY(velanto::RecordListModel *zoneSheetList READ zoneSheetList CONSTANT)
+    // The zone in use's own device's name (the current device may be another
+    // one, e.g. the one that last failed).
+    Q_PROPERTY(QString currentZoneDeviceName READ currentZoneDeviceName NOTIFY currentZoneDeviceNameChanged
+                   BINDABLE bindableCurrentZoneDeviceName)
+    // Zones ("mac|zone", see zoneStatus) with a setting their device has not
+    // confirmed in time, and the devices (MAC, lower case) found not answering.
+    Q_PROPERTY(QStringList pendingZones READ pendingZones NOTIFY pendingZonesChanged)
+    Q_PROPERTY(QStringList silentDevices READ silentDevices NOTIFY silentDevicesChanged)
     // The project's scenes: saved, recalled through these connections.
     Q_PROPERTY(velanto::SceneController *scenes READ scenes CONSTANT)
 
@@ -117,6 +128,15 @@ public:
     RecordListModel *presetList() const { return m_lists.presets; }
     RecordListModel *zoneSheetList() const { return m_lists.zoneSheet; }
     SceneController *scenes() const { return m_scenes; }
+    QString currentZoneDeviceName() const { return m_currentZoneDeviceName.value(); }
+    QBindable<QString> bindableCurrentZoneDeviceName() { return &m_currentZoneDeviceName; }
+    QStringList pendingZones() const { return m_unconfirmed.pendingZones(); }
+    QStringList silentDevices() const { return m_silent; }
+    // What a zone's controls say beside their values: empty, "Aguardando
+    // confirmação" or "Dispositivo sem resposta". The lists are passed so that
+    // a binding follows them.
+    Q_INVOKABLE QString zoneStatus(const velanto::ZoneModel &zone, const QStringList &pending,
+                                   const QStringList &silent) const;
 
     QBindable<bool> bindableSearchIsVisible() { return &m_searchIsVisible; }
     QBindable<QString> bindableSearchText() { return &m_searchText; }
@@ -211,6 +231,9 @@ signals:
     void factoryRestored();
     // The last running operation ended.
     void operationsDone();
+    void currentZoneDeviceNameChanged();
+    void pendingZonesChanged();
+    void silentDevicesChanged();
 
 private:
     // --- internal steps, named as the other controllers name theirs
@@ -244,6 +267,9 @@ private:
     [[nodiscard]] QCoro::Task<void> _restartAndRead(QString ip, std::function<void()> onListenError = {});
     // The device's whole state asked for again, its zones' equalisers included.
     void _readAgain(const DeviceModel &device);
+    // The device took a setting and then answered nothing when read back:
+    // its unconfirmed settings go back, it shows offline, and the user is told.
+    void _deviceSilent(const DeviceModel &device);
     [[nodiscard]] QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
     // Undo of an optimistic change: the zone as it was, in the model and the store.
     // Puts back one value of the zone (the one a failed command changed) as
@@ -307,6 +333,8 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_hasFilteredZones, &HomePageController::hasFilteredZonesChanged)
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, bool, m_homePageVisible, &HomePageController::homePageVisibleChanged)
     Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QList<EqualizerModel>, m_presets, &HomePageController::presetsChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(HomePageController, QString, m_currentZoneDeviceName,
+                               &HomePageController::currentZoneDeviceNameChanged)
 
     SettingsContract *m_settings;
     QPointer<Router> m_router;
@@ -318,6 +346,11 @@ private:
     bool m_showing = false;
     // Operations started and not yet ended.
     int m_running = 0;
+    UnconfirmedSettings m_unconfirmed;
+    // Devices (MAC, lower case) found silent, until they send anything again.
+    QStringList m_silent;
+    // Devices being read back that sent a line since their last read went out.
+    QSet<QString> m_heard;
 
 public:
     // Whether a command still waits for its reply or time-out, or a device is

@@ -104,7 +104,9 @@ void HomePageController::applySetting(const char *what, ZoneModel before, const 
         _setCurrentDeviceByMacAdress(before.deviceMacAddress());
         const ZoneSettings::Line line = settingLines(m_currentZone.value(), change).first();
         // What a failed send puts back is the zone as it was before this change.
-        m_commands.send(line.line, before.deviceMacAddress(), _restoreZone(before, line.field), burst);
+        std::function<void()> restore = _restoreZone(before, line.field);
+        m_unconfirmed.sent(line.line, restore);
+        m_commands.send(line.line, before.deviceMacAddress(), restore, burst);
         _updateZonesInProject({m_currentZone.value()});
     });
 }
@@ -156,6 +158,7 @@ void HomePageController::setFrequency(const Frequency &band)
         const QList<ZoneSettings::Line> lines = settingLines(zone, {.bands = {band}});
         if (!m_commands.sendNow({lines.at(0).line, lines.at(1).line}, mac, undo))
             return;
+        m_unconfirmed.sent(lines.at(2).line, undo);
         m_commands.send(lines.at(2).line, mac, undo);
         _updateZonesInProject({zone});
     });

@@ -21,12 +21,25 @@ void HomePageController::_handleAsyncResponse(const QString &text)
     if (m_scenes)
         m_scenes->deviceText(text);
     const AllZonesParsedResponse lines = QzCmdBuilder::parseResponse(text);
-    // The last answer of a read of the whole device: it is settled.
-    for (const ParsedResponse &line : lines)
-        if (line.cmd == OrvanaCommands::qzEqSetAll && m_readBack.contains(line.macAddress))
-            if (const auto device = _getDeviceInProject({}, line.macAddress);
-                device && !device->zones().isEmpty() && device->zones().last().id() == line.zoneId)
-                m_readBack.answered(line.macAddress);
+    const QStringList pendingBefore = m_unconfirmed.pendingZones();
+    const qsizetype silentBefore = m_silent.size();
+    for (const ParsedResponse &line : lines) {
+        const QString mac = line.macAddress.toLower();
+        m_heard.insert(mac);
+        m_silent.removeAll(mac);
+        m_unconfirmed.confirmed(mac, OrvanaCommandsExt::wireText(line.cmd), line.zoneId);
+        // The last answer of a read of the whole device: it is settled.
+        if (line.cmd == OrvanaCommands::qzEqSetAll && m_readBack.contains(mac))
+            if (const auto device = _getDeviceInProject({}, mac);
+                device && !device->zones().isEmpty() && device->zones().last().id() == line.zoneId) {
+                m_readBack.answered(mac);
+                m_unconfirmed.forget(mac);
+            }
+    }
+    if (m_silent.size() != silentBefore)
+        emit silentDevicesChanged();
+    if (m_unconfirmed.pendingZones() != pendingBefore)
+        emit pendingZonesChanged();
     for (const ParsedResponse &line : lines)
         qCDebug(lcController).noquote() << "[DBG] -> "
                                                + escapedControls("[" + line.macAddress + "]["
@@ -101,19 +114,19 @@ void HomePageController::_handleSocketError(const QString &message, const QStrin
     if (m_scenes)
         m_scenes->deviceText(message);
     startDetached(this, _updateDevicesState(), lcController(), QStringLiteral("_updateDevicesState"));
-    // A band refused while the zone's equaliser is locked is only reported:
-    // the connection is sound.
-    if (!message.contains(QLatin1String("lock_error"))) {
-        qCCritical(lcController).noquote() << "Socket Error --> " + escapedControls(message);
-        if (const auto device = deviceWithIp(ip))
-            m_currentDevice.setValue(*device);
-        setError(AppException(QStringLiteral("Erro ao enviar comando")));
-        startDetached(this, _restartAndRead(ip), lcController(), QStringLiteral("_restartConnection ") + ip);
-        return;
-    }
-    if (const std::optional<DeviceModel> device = deviceWithIp(ip))
-        m_currentDevice.setValue(*device);
     qCCritical(lcController).noquote() << "Socket Error --> " + escapedControls(message);
+    if (const auto device = deviceWithIp(ip))
+        m_currentDevice.setValue(*device);
+    // A refusal answers one command: the connection is sound and the other
+    // commands on it still get their answers; what the device did instead is
+    // read back (_handleUnconfirmed). A band refused while the zone's
+    // equaliser is locked is only reported.
+    const bool refusal = message.contains(QLatin1String("error"), Qt::CaseInsensitive);
+    if (message.contains(QLatin1String("lock_error")))
+        return;
+    setError(AppException(QStringLiteral("Erro ao enviar comando")));
+    if (!refusal)
+        startDetached(this, _restartAndRead(ip), lcController(), QStringLiteral("_restartConnection ") + ip);
 }
 
 void HomePageController::_handleUnconfirmed(const UnconfirmedCommand &command, const QString &ip)
@@ -133,12 +146,52 @@ void HomePageController::_handleUnconfirmed(const UnconfirmedCommand &command, c
     // times: a device that never answers a query is not asked for ever).
     const QString word = OrvanaCommandsExt::wireText(command.word);
     const bool query = word.endsWith(QLatin1String("_get"));
+    const QString mac = command.macAddress.toLower();
+    if (command.reason == UnconfirmedCommand::Reason::TimedOut && !query
+        && m_unconfirmed.timedOut(mac, word, command.target))
+        emit pendingZonesChanged();
     if (!device)
         return;
+    // Nothing at all came back from a read made to settle a setting: the
+    // device is not answering, whatever its connection says.
+    if (query && command.reason == UnconfirmedCommand::Reason::TimedOut && m_readBack.contains(mac)
+        && !m_heard.contains(mac))
+        _deviceSilent(*device);
     if (query)
         m_readBack.queryUnanswered(device->macAddress());
     else if (word.endsWith(QLatin1String("_set")))
         m_readBack.settingUnconfirmed(device->macAddress());
+}
+
+void HomePageController::_deviceSilent(const DeviceModel &device)
+{
+    const QString mac = device.macAddress().toLower();
+    if (m_silent.contains(mac))
+        return;
+    m_silent.append(mac);
+    // Back to what the device last confirmed: nothing says it took the rest.
+    for (const std::function<void()> &restore : m_unconfirmed.takeAll(mac))
+        restore();
+    emit pendingZonesChanged();
+    emit silentDevicesChanged();
+    if (const auto latest = _getDeviceInProject({}, mac)) {
+        const DeviceModel offline = latest->copyWith({.active = false});
+        if (m_currentDevice.value().serialNumber() == offline.serialNumber())
+            m_currentDevice.setValue(offline);
+        _updateDeviceInProject(offline);
+    }
+    qCCritical(lcController).noquote() << "Device not answering [" + escapedControls(mac) + "]";
+    setError(AppException(QStringLiteral("O dispositivo \"%1\" não responde").arg(device.name())));
+}
+
+QString HomePageController::zoneStatus(const ZoneModel &zone, const QStringList &pending,
+                                       const QStringList &silent) const
+{
+    if (silent.contains(zone.deviceMacAddress().toLower()))
+        return QStringLiteral("Dispositivo sem resposta");
+    if (pending.contains(UnconfirmedSettings::zoneKey(zone.deviceMacAddress(), zone.id())))
+        return QStringLiteral("Aguardando confirmação");
+    return {};
 }
 
 bool HomePageController::isSettling() const

@@ -12,6 +12,8 @@ Rectangle {
     signal inputRequested()
 
     readonly property zoneModel zone: controller.currentZone
+    readonly property string status: controller.zoneStatus(zone, controller.pendingZones,
+                                                         controller.silentDevices)
 
     implicitHeight: column.implicitHeight + 24
     radius: 12
@@ -32,16 +34,26 @@ Rectangle {
                 objectName: "zonePickerButton"
                 type: ButtonType.Primary
                 leadingIcon: "speaker_group"
-                label: header.controller.currentDevice.name + " - " + header.zone.name
+                label: header.controller.currentZoneDeviceName + " - " + header.zone.name
                 Layout.fillWidth: true
                 onClicked: header.zonePickerRequested()
             }
             AppSwitch {
                 objectName: "currentZonePower"
                 accessibleName: header.zone.name
+                accessibleDescription: header.status
                 value: header.zone.active
                 onToggled: on => header.controller.setZoneActive(on, header.controller.currentZone)
             }
+        }
+        Text {
+            objectName: "currentZoneStatus"
+            visible: header.status !== ""
+            text: header.status
+            font: AppTheme.bodyMedium
+            color: AppTheme.colors.error
+            Layout.fillWidth: true
+            elide: Text.ElideRight
         }
         AppButton {
             objectName: "currentZoneInput"

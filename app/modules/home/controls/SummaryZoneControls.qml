@@ -18,6 +18,9 @@ Item {
     // Tab past the row's last control, or Shift+Tab before its first: the
     // list places the keyboard, as the row it goes to may not exist yet.
     signal leaveRequested(bool forward)
+    // A setting the device has not confirmed, or a device that does not answer.
+    readonly property string status: controller.zoneStatus(zone, controller.pendingZones,
+                                                         controller.silentDevices)
 
     function focusFirst() {
         opener.forceActiveFocus(Qt.TabFocusReason)
@@ -39,6 +42,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: "Abrir " + row.zone.name
+        Accessible.description: row.status
         Accessible.selected: row.current
         Accessible.onPressAction: opener.clicked()
         onClicked: row.openRequested(row.zone)
@@ -87,9 +91,19 @@ Item {
             AppSwitch {
                 objectName: "zonePower"
                 accessibleName: row.zone.name
+                accessibleDescription: row.status
                 value: row.zone.active
                 onToggled: on => row.controller.setZoneActive(on, row.zone)
             }
+        }
+        Text {
+            objectName: "zoneStatus"
+            visible: row.status !== ""
+            text: row.status
+            font: AppTheme.bodyMedium
+            color: AppTheme.colors.error
+            Layout.fillWidth: true
+            elide: Text.ElideRight
         }
         AppButton {
             objectName: "zoneInput"
