@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -49,6 +52,9 @@ private slots:
     void badInputChangesNothing();
     void offlineDevice_data();
     void offlineDevice();
+    void zonesAsksTheDevices_data();
+    void zonesAsksTheDevices();
+    void parallelRelativeVolumesAddUp();
 
 private:
     // Runs the program to its end while this test's devices keep answering.
@@ -294,6 +300,83 @@ void tst_zone_commands_program::offlineDevice()
         for (int d = 1; d < 3; ++d)
             for (const ZoneModel &zone : stored.devices().at(d).zones())
                 QVERIFY2(!zone.active(), qPrintable(zone.id()));
+}
+
+void tst_zone_commands_program::zonesAsksTheDevices_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("table") << QStringList{"zones"};
+    QTest::newRow("json") << QStringList{"zones", "--json"};
+    QTest::newRow("stored") << QStringList{"zones", "--stored", "--json"};
+}
+
+// A state check with the master down: its zones are marked offline and the
+// status says a device did not answer; --stored lists the store as it is.
+void tst_zone_commands_program::zonesAsksTheDevices()
+{
+    QFETCH(QStringList, arguments);
+    f = std::make_unique<testsupport::HomeFixture>();
+    QVERIFY(f->start(kBase, 0));
+    // What the devices have now differs from the store: the listing shows it.
+    f->devices[1].sim->state().handle("qz_vol_set," + f->mac(1) + ",Z2,63");
+    closeStore();
+
+    const Run result = run(arguments);
+    const bool stored = arguments.contains(QStringLiteral("--stored"));
+    QCOMPARE(result.status, stored ? 0 : 1);
+    if (!stored) {
+        QVERIFY2(result.err.contains(QStringLiteral("\"Master 1\"")) && result.err.contains("did not answer"),
+                 qPrintable(result.err));
+        QCOMPARE(result.err.count(u'\n'), 1);
+    }
+    if (arguments.contains(QStringLiteral("--json"))) {
+        const QJsonArray zones = QJsonDocument::fromJson(result.out.toUtf8()).array();
+        QVERIFY(!zones.isEmpty());
+        for (const QJsonValue &zone : zones) {
+            const QJsonObject z = zone.toObject();
+            if (stored)
+                QVERIFY(!z.contains(QStringLiteral("online")));
+            else
+                QCOMPARE(z.value(QStringLiteral("online")).toBool(),
+                         z.value(QStringLiteral("device")).toString() != QStringLiteral("Master 1"));
+            if (z.value(QStringLiteral("deviceMac")).toString() == f->mac(1) && z.value("id").toString() == "Z2")
+                QCOMPARE(z.value(QStringLiteral("volume")).toInt() == 63, !stored);
+        }
+        return;
+    }
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.first().endsWith(QStringLiteral("STATE")));
+    for (const QString &line : lines.mid(1))
+        QCOMPARE(line.endsWith(QStringLiteral("offline")), line.startsWith(QStringLiteral("Master 1")));
+}
+
+// Parallel "+5"s handed to the running program each start from the device's
+// value at their turn: none is lost.
+void tst_zone_commands_program::parallelRelativeVolumesAddUp()
+{
+    f = std::make_unique<testsupport::HomeFixture>();
+    QVERIFY(f->start(kBase));
+    startRunningProgram();
+    auto &state = f->devices[0].sim->state();
+    state.handle("qz_vol_set," + f->mac(0) + ",Z1,10");
+    QList<QProcess *> processes;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    for (int i = 0; i < 5; ++i) {
+        auto *process = new QProcess(this);
+        process->setProcessEnvironment(environment);
+        process->start(m_program, {QStringLiteral("zone"), QStringLiteral("Z1@Master1"), QStringLiteral("--volume"),
+                                   QStringLiteral("+5")});
+        processes << process;
+    }
+    for (QProcess *process : std::as_const(processes)) {
+        QTRY_VERIFY_WITH_TIMEOUT(process->state() == QProcess::NotRunning, 60000);
+        QCOMPARE(process->exitCode(), 0);
+        process->deleteLater();
+    }
+    QCOMPARE(state.zone(QStringLiteral("Z1"))->volume, 35);
+    QCOMPARE(testsupport::HomeFixture::zoneOf(f->storedProject(), 0, QStringLiteral("Z1"))->volume(), 35);
 }
 
 QTEST_GUILESS_MAIN(tst_zone_commands_program)
