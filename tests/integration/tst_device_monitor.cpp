@@ -28,6 +28,7 @@ private slots:
     void refreshDuringWindow_data();
     void refreshDuringWindow();
     void onlineFlagsAtWindowEnds();
+    void flappingAddressIsWrittenAtAPace();
     void windowCutShortMarksNobodyOffline_data();
     void windowCutShortMarksNobodyOffline();
     void silentDeviceOfflineWhenWindowTimesOut();
@@ -88,6 +89,43 @@ void tst_device_monitor::refreshDuringWindow()
 
     f.monitor->ingestStateChanges();
     QCOMPARE(f.monitor->monitorHasStateChanges(), false);
+}
+
+// One device heard from two addresses in turn, hundreds of times: the first
+// change is written at once, the rest at most once per pace, and the last
+// address heard is the one stored.
+void tst_device_monitor::flappingAddressIsWrittenAtAPace()
+{
+    QVERIFY(f.setUp({storedDevice(kSerialA, kAddressA, "1.23", false)}));
+    constexpr const char *kOther = "127.0.0.62";
+    auto *here = f.addDevice(kAddressA, kSerialA);
+    auto *there = f.addDevice(kOther, kSerialA);
+    QVERIFY(here && there);
+    test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
+    QElapsedTimer flood;
+    flood.start();
+    constexpr int kRounds = 200;
+    const QString last = f.heardLine("", kSerialA, kOther);
+    for (int i = 1; i <= kRounds; ++i) {
+        QVERIFY(here->announceNow());
+        QVERIFY(there->announceNow());
+        // A few dozen datagrams in flight at most: a stalled reader must not
+        // lose any to a full socket buffer.
+        if (i % 20 == 0)
+            QTRY_COMPARE_WITH_TIMEOUT(f.log->count(last), i, 30000);
+    }
+    // The pace after the flood writes what was heard last, and says how much
+    // it left out.
+    QTRY_VERIFY_WITH_TIMEOUT(!f.log->messages().filter(QStringLiteral("address or firmware changes heard")).isEmpty(),
+                             10000);
+    const qint64 elapsed = flood.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(f.stored(kSerialA).ip(), QString::fromLatin1(kOther), 10000);
+    // Once at once, then at most once per pace while the flood lasted, and
+    // once after it; one write per announcement before.
+    const int bound = 3 + int(elapsed / 250);
+    QVERIFY2(f.settings->deviceWrites <= bound,
+             qPrintable(QStringLiteral("%1 writes in %2 ms").arg(f.settings->deviceWrites).arg(elapsed)));
+    QVERIFY(f.settings->deviceWrites < kRounds);
 }
 
 // Windows that run their whole length: each end uses the serials of its own

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/utils/datagram_data_parser.h"
@@ -19,6 +20,10 @@ namespace velanto {
 DeviceMonitorController::DeviceMonitorController(SettingsContract *settings, quint16 udpPort, QObject *parent)
     : BaseController(PageState::initial(), parent), UdpMixin(this, udpPort), m_settings(settings)
 {
+    m_refreshPace.setSingleShot(true);
+    m_refreshPace.setInterval(kRefreshPace);
+    QObject::connect(&m_refreshPace, &QTimer::timeout, this,
+                     [this] { guarded("_flushRefreshes", [this] { _flushRefreshes(); }); });
 }
 
 DeviceMonitorController::~DeviceMonitorController()
@@ -190,6 +195,10 @@ void DeviceMonitorController::_endWindow(QUdpSocket *socket, const Window &windo
     // read (closed for an import) must not end the program. A window cut
     // short (the scanner takes the port, the monitor stops) has not listened
     // long enough to call anyone silent; what it heard is still news.
+    // What the window heard is stored before anyone is called silent or
+    // online, and before the scan that waits for this window returns.
+    m_refreshPace.stop();
+    guarded("_flushRefreshes", [this] { _flushRefreshes(); });
     if (updateActives) {
         if (window.complete)
             guarded("_updateActives", [this] { _updateActives(); });
@@ -206,11 +215,51 @@ void DeviceMonitorController::_refreshDevice(const QString &firmware, const QStr
                                      [&](const DeviceModel &device) { return device.serialNumber() == serial; });
     if (stored == devices.cend())
         return;
-    if (stored->ip() == ip && stored->version() == firmware)
+    const bool unchanged = stored->ip() == ip && stored->version() == firmware;
+    if (m_refreshPace.isActive()) {
+        const auto pending = m_refreshes.constFind(serial);
+        if (pending != m_refreshes.cend() ? pending->ip != ip || pending->firmware != firmware : !unchanged)
+            ++m_changesHeard;
+        if (unchanged)
+            m_refreshes.remove(serial);
+        else
+            m_refreshes.insert(serial, {ip, firmware});
         return;
-    startDetached(this, m_settings->saveDevice(stored->copyWith({.ip = ip, .version = firmware})), lcMonitor(),
-           _logPrefix() + QStringLiteral("saveDevice"));
+    }
+    if (unchanged)
+        return;
+    _writeRefresh(*stored, ip, firmware);
+    m_refreshPace.start();
+}
+
+void DeviceMonitorController::_writeRefresh(const DeviceModel &stored, const QString &ip, const QString &firmware)
+{
+    startDetached(this, m_settings->saveDevice(stored.copyWith({.ip = ip, .version = firmware})), lcMonitor(),
+                  _logPrefix() + QStringLiteral("saveDevice"));
     m_monitorHasStateChanges.setValue(true);
+}
+
+void DeviceMonitorController::_flushRefreshes()
+{
+    if (m_changesHeard > 1)
+        qCInfo(lcMonitor).noquote() << _logPrefix()
+                                           + QStringLiteral("%1 address or firmware changes heard in %2 ms; the latest is kept")
+                                                 .arg(m_changesHeard)
+                                                 .arg(kRefreshPace.count());
+    m_changesHeard = 0;
+    const QHash<QString, Refresh> refreshes = std::exchange(m_refreshes, {});
+    if (refreshes.isEmpty())
+        return;
+    bool wrote = false;
+    for (const DeviceModel &stored : m_settings->devices()) {
+        const auto heard = refreshes.constFind(stored.serialNumber());
+        if (heard == refreshes.cend() || (stored.ip() == heard->ip && stored.version() == heard->firmware))
+            continue;
+        _writeRefresh(stored, heard->ip, heard->firmware);
+        wrote = true;
+    }
+    if (wrote)
+        m_refreshPace.start();
 }
 
 void DeviceMonitorController::_updateActives()

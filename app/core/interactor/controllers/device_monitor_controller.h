@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QPointer>
 #include <QProperty>
 #include <QSet>
@@ -15,6 +16,7 @@
 
 #include "core/interactor/controllers/base_controller.h"
 #include "core/interactor/controllers/udp_mixin.h"
+#include "core/models/device_model.h"
 
 class QUdpSocket;
 
@@ -81,6 +83,9 @@ private:
     void _readDatagrams(QUdpSocket *socket);
     void _endWindow(QUdpSocket *socket, const Window &window, bool updateActives);
     void _refreshDevice(const QString &firmware, const QString &ip, const QString &serial);
+    // Writes what was heard meanwhile of each device's address and firmware.
+    void _flushRefreshes();
+    void _writeRefresh(const DeviceModel &stored, const QString &ip, const QString &firmware);
     void _updateActives();
     void _markHeardOnline();
     QString _logPrefix() const;
@@ -89,6 +94,20 @@ private:
     bool m_running = false;
     QString m_label;
     QSet<QString> m_seenSerials;
+    // A device's address or firmware heard changed is written at once, then
+    // at most once per pace: a device (or a forger) flipping its address
+    // thousands of times a second must not queue a write of the whole
+    // project list for each. Latest heard per serial, not yet written; bounded
+    // by the stored devices.
+    static constexpr std::chrono::milliseconds kRefreshPace{250};
+    struct Refresh {
+        QString ip;
+        QString firmware;
+    };
+    QHash<QString, Refresh> m_refreshes;
+    QTimer m_refreshPace;
+    // Changes heard within the current pace, for one log line per pace.
+    int m_changesHeard = 0;
     QPointer<QTimer> m_cycleTimer;
     std::shared_ptr<PendingScan> m_pendingScan;
     // The window of the socket held, if any.
