@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include "core/models/zone_data.h"
 #include "core/utils/app_exception.h"
 #include "core/utils/log.h"
@@ -37,6 +39,53 @@ QString inputId(const QString &reported, const DeviceModel &device)
             return QStringLiteral("CH4");
     }
     return reported;
+}
+
+// An equaliser level as the device writes it (tenths of a decibel): the
+// bands go from -12 to +12 dB.
+constexpr int kLowestLevel = -120;
+constexpr int kHighestLevel = 120;
+
+bool isLevel(const QString &text)
+{
+    const std::optional<int> level = QzCmdBuilder::readInteger(text);
+    return level && *level >= kLowestLevel && *level <= kHighestLevel;
+}
+
+// Whether a reply's value is one the device can have: a volume or balance
+// 0-100, "on" or "off", an input of the device, equaliser levels within the
+// bands' range. A line that fails is never stored: the zone keeps its last
+// good value.
+bool plausible(const ParsedResponse &line, const DeviceModel &device)
+{
+    switch (line.cmd) {
+    case OrvanaCommands::qzVolSet:
+    case OrvanaCommands::qzBalSet: {
+        const std::optional<int> value = QzCmdBuilder::readInteger(line.data);
+        return value && *value >= 0 && *value <= 100;
+    }
+    case OrvanaCommands::qzPwrSet:
+        return line.data.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0
+               || line.data.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0;
+    case OrvanaCommands::qzZoneChannelSet: {
+        if (device.channels().isEmpty())
+            return true;
+        const QString id = inputId(line.data, device);
+        return std::any_of(device.channels().cbegin(), device.channels().cend(),
+                           [&](const ChannelModel &channel) { return channel.id() == id; });
+    }
+    case OrvanaCommands::qzEqSet: {
+        const QStringList parts = line.data.split(u',');
+        return parts.size() == 2 && isLevel(parts.last());
+    }
+    case OrvanaCommands::qzEqSetAll: {
+        const QStringList parts = line.data.split(u',');
+        // A short one is refused as a whole below.
+        return parts.size() < 6 || std::all_of(parts.cbegin(), parts.cbegin() + 6, isLevel);
+    }
+    default:
+        return true;
+    }
 }
 
 std::optional<DeviceModel> deviceWithMac(const QList<DeviceModel> &devices, const QString &mac)
@@ -114,6 +163,13 @@ ReplyMerge mergeReplies(const ProjectModel &project, const QList<ParsedResponse>
             continue;
         }
 
+        if (!plausible(line, device)) {
+            qCWarning(lcController).noquote() << "Value out of range ignored: "
+                                                     + loggedText(OrvanaCommandsExt::wireText(line.cmd) + u','
+                                                                  + line.macAddress + u',' + line.zoneId + u','
+                                                                  + line.data);
+            continue;
+        }
         const ZoneData values = ZoneData::fromResponse(line);
         const QList<ZoneModel> zones = device.zones();
         const std::optional<ZoneModel> zone = ZoneListExt::getZoneById(zones, line.zoneId);

@@ -103,6 +103,36 @@ private slots:
         QCOMPARE(field(before, what), field(project(), what));
     }
 
+    // A value no device can have is never stored: the zone keeps its last
+    // good value, and a good line beside it still counts.
+    void implausibleValuesAreIgnored_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("volume 1000") << "qz_vol_set," + kMaster + ",Z1,1000" << "0/Z1 volume";
+        QTest::newRow("volume -5") << "qz_vol_set," + kMaster + ",Z1,-5" << "0/Z1 volume";
+        QTest::newRow("volume past int") << "qz_vol_set," + kMaster + ",Z1,99999999999999" << "0/Z1 volume";
+        QTest::newRow("volume with a blank") << "qz_vol_set," + kMaster + ",Z1, 42" << "0/Z1 volume";
+        QTest::newRow("balance 9999") << "qz_bal_set," + kMaster + ",Z1,9999" << "0/Z1 balance";
+        QTest::newRow("balance unreadable") << "qz_bal_set," + kMaster + ",Z1,abc" << "0/Z1 balance";
+        QTest::newRow("power neither on nor off") << "qz_power_set," + kMaster + ",Z3,maybe" << "0/Z3 active";
+        QTest::newRow("input the device lacks") << "qz_zone_channel_set," + kMaster + ",Z1,CH9" << "0/Z1 input";
+        QTest::newRow("band beyond 12 dB") << "qz_eq_set," + kMaster + ",Z1,B1,500" << "0/Z1 equalizer";
+        QTest::newRow("whole equaliser, one band unreadable")
+            << "qz_eq_all_set," + kMaster + ",Z1,20,0,x,20,20,10" << "0/Z1 equalizer";
+    }
+    void implausibleValuesAreIgnored()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, what);
+        const ProjectModel before = project();
+        const QString good = "qz_vol_set," + kMaster + ",Z2,37\n";
+        const ReplyMerge merge =
+            mergeReplies(before, QzCmdBuilder::parseResponse(line + u'\n' + good), equalizerPresets());
+        QCOMPARE(field(merge.project, what), field(before, what));
+        QCOMPARE(field(merge.project, "0/Z2 volume"), QStringLiteral("37"));
+    }
+
     void reportsWhatChanged()
     {
         const ProjectModel before = project();
