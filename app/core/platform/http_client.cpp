@@ -164,7 +164,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArr
                                    << loggedText(withShortShareCodes(reply->errorString()));
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             throw AppException(QStringLiteral("O servidor não respondeu a tempo"));
-        throw AppException(QStringLiteral("Falha na comunicação com o servidor: %1").arg(reply->errorString()));
+        // Qt's reason is English and may quote the server: the log has it, the user is told in words.
+        throw AppException(QStringLiteral("Falha na comunicação com o servidor"),
+                           loggedText(withShortShareCodes(reply->errorString())));
     }
     co_return HttpResponse{status.toInt(), received};
 }

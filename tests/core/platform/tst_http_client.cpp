@@ -101,6 +101,29 @@ class tst_http_client : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the user is told is in Portuguese; the system's own reason
+    // (English, naming the address) goes to the log alone.
+    void transportFailureIsToldInPortuguese()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer server;
+            QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+            closedPort = server.serverPort();
+        }
+        test::LogCapture log("velanto.app");
+        std::exception_ptr failure;
+        try {
+            test::awaitTask(HttpClient().get(QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(closedPort))));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QCOMPARE(failureMessage(failure), QStringLiteral("Falha na comunicação com o servidor"));
+        const QString logged = failureText(failure);
+        QVERIFY2(logged.startsWith(QStringLiteral("Exception: Falha na comunicação com o servidor [")), qPrintable(logged));
+        QVERIFY2(logged.contains(QStringLiteral("refused")), qPrintable(logged));
+    }
+
     void redirectIsNotFollowed()
     {
         CannedServer elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
