@@ -71,11 +71,16 @@ void tst_device_monitor::refreshDuringWindow()
     QVERIFY(f.setUp({storedDevice(kSerialA, storedIp, storedVersion, false),
                      storedDevice(kSerialB, kAddressB, "1.23", true)}));
     auto *device = f.addDevice(kAddressA, announcedSerial, quint16(firmware));
-    QVERIFY(device);
+    auto *b = f.addDevice(kAddressB, kSerialB);
+    QVERIFY(device && b);
 
     test::awaitTask(f.monitor->scanDevices(false, kLongWindow, true));
     QVERIFY(f.monitor->udpSocket()); // the scan returned with its window open
-    QVERIFY(f.announceAndWait(device, f.heardLine("", announcedSerial, kAddressA)));
+    QVERIFY(device->announceNow());
+    // Datagrams are handled in the order sent: once B's is, the first one is too.
+    QVERIFY(f.announceAndWait(b, f.heardLine("", kSerialB, kAddressB)));
+    // A serial of no project is not logged: strangers could fill the log.
+    QCOMPARE(f.log->count(f.heardLine("", announcedSerial, kAddressA)), announcedSerial == kSerialUnknown ? 0 : 1);
 
     const DeviceModel a = f.stored(kSerialA);
     QCOMPARE(a.ip(), written ? QString::fromLatin1(kAddressA) : storedIp);

@@ -61,6 +61,53 @@ private slots:
         QVERIFY(!f->sawError(QStringLiteral("Erro ao abrir conexão com o Orvana")));
     }
 
+    // A stored address or MAC is outside text (a shared project, an edited
+    // box): a control character in it is written out in the log, so that it
+    // cannot end its line and forge the next.
+    void storedDeviceTextIsWrittenOut_data()
+    {
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("expected");
+        const QString forged = QStringLiteral("\n12:00:00.000 E velanto.app: forged");
+        const QString writtenOut = QStringLiteral("\\n12:00:00.000 E velanto.app: forged");
+        QTest::newRow("line feed in the address")
+            << "127.0.0.1" + forged << "aabbcc" << "[DBG] Error to open socket on [127.0.0.1" + writtenOut + "]";
+        QTest::newRow("terminal escape in the address")
+            << "127.0.0.1\x1b[2J" << "aabbcc" << "[DBG] Error to open socket on [127.0.0.1\\x1b[2J]";
+        QTest::newRow("line feed in the MAC")
+            << "no address" << "aabbcc" + forged
+            << "[DBG] read back [aabbcc" + writtenOut.toLower() + "] --> Exception: sem resposta";
+        QTest::newRow("carriage return in the MAC")
+            << "no address" << "aabbcc\r" << "[DBG] read back [aabbcc\\r] --> Exception: sem resposta";
+    }
+    void storedDeviceTextIsWrittenOut()
+    {
+        QFETCH(QString, ip);
+        QFETCH(QString, mac);
+        QFETCH(QString, expected);
+        const DeviceModel device = DeviceModel::builder({.ip = ip, .macAddress = mac, .name = "Master 1",
+                                                         .projectId = "P1", .projectName = "Casa"});
+        QObject owner;
+        DeviceSessions sessions(SessionSettings{});
+        HomeConnections connections(&owner, &sessions, {}, {}, {});
+        int unreachable = 0;
+        test::awaitTask(connections.open({device}, [&unreachable](const DeviceModel &) { ++unreachable; }));
+        QCOMPARE(unreachable, 1);
+        ReadBackSchedule readBack(
+            &owner, [](const QString &) { return true; },
+            [](const QString &) { throw AppException(QStringLiteral("sem resposta")); });
+        readBack.settingUnconfirmed(device.macAddress());
+        QTRY_COMPARE_WITH_TIMEOUT(log->count(QStringLiteral("[DBG] read back [")), 1, kWait);
+
+        QCOMPARE(log->count(expected), 1);
+        for (const LogCapture::Entry &entry : log->entries) {
+            const bool control = std::any_of(entry.text.cbegin(), entry.text.cend(),
+                                             [](QChar c) { return c.unicode() < 0x20; });
+            QVERIFY2(!control, qPrintable(entry.text));
+        }
+    }
+
     void unreachableSecondDeviceLeavesTheOthersConnected()
     {
         QVERIFY(f->start(kBase, 1));

@@ -161,7 +161,7 @@ class tst_import_project : public QObject {
     {
         test::awaitTask(std::move(import));
         QVERIFY(controller.state().isError());
-        QVERIFY2(controller.state().message().startsWith(message), qPrintable(controller.state().message()));
+        QCOMPARE(controller.state().message(), message);
         QCOMPARE(fx->storeText(), storeBefore);
         QVERIFY(fx->storeWorks());
     }
@@ -251,7 +251,7 @@ private slots:
         QTest::newRow("unknown code") << "QZ-0000AAAA" << int(Fault::Kind::None) << QByteArray() << "Código não encontrado";
         QTest::newRow("500") << kCode << int(Fault::Kind::Status500) << QByteArray() << "O servidor respondeu com o status 500";
         QTest::newRow("closed connection") << kCode << int(Fault::Kind::Close) << QByteArray()
-                                           << "Falha na comunicação com o servidor: ";
+                                           << "Falha na comunicação com o servidor";
         QTest::newRow("late answer") << kCode << int(Fault::Kind::Delay) << QByteArray() << "O servidor não respondeu a tempo";
         QTest::newRow("not a box file") << "QZ-0000BBBB" << int(Fault::Kind::None) << notABox << invalid;
         QTest::newRow("hostile length field") << "QZ-0000CCCC" << int(Fault::Kind::None) << hostileLength << invalid;

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 #include "core/utils/datagram_data_parser.h"
@@ -282,7 +283,8 @@ void tst_scanner_controller::failedAdditionAddsNothing()
 
 // A device of any stored project is never listed; repeated announcements
 // (also from another address) give one row, with the first address; a short
-// datagram is logged and listening goes on.
+// datagram is dropped and listening goes on. Each device heard is logged
+// once, whatever it repeats; what was dropped is said when the scan ends.
 void tst_scanner_controller::listsOnlyNewDevicesOnce()
 {
     SimulatedDevice *stored = nullptr;
@@ -299,34 +301,50 @@ void tst_scanner_controller::listsOnlyNewDevicesOnce()
         stored = f.addDevice(kMasterIp, QStringLiteral("RE8r8"));
     }
     SimulatedDevice *fresh = f.addDevice(kOtherIp, QStringLiteral("RA4z4"));
-    QVERIFY(stored && fresh);
+    SimulatedDevice *last = f.addDevice(kSlave1Ip, QStringLiteral("RA4z4"));
+    QVERIFY(stored && fresh && last);
     f.controller->init();
     f.controller->startUdpServer();
     QTRY_VERIFY_WITH_TIMEOUT(f.controller->isUdpListening(), f.kWaitMs);
+    const auto heardLines = [&](SimulatedDevice *device) {
+        return int(f.log->messages().filter(QStringLiteral(" | MAC ADDRESS DATA --> ") + device->macAddress()).size());
+    };
 
-    const QString heardStored = QStringLiteral("MAC ADDRESS DATA --> ") + stored->macAddress();
     stored->announceNow();
-    QTRY_VERIFY_WITH_TIMEOUT(f.log->count(heardStored) >= 1, f.kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(heardLines(stored) == 1, f.kWaitMs);
     QVERIFY(f.announceUntilListed(fresh));
     fresh->announceNow();
     QVERIFY(fresh->announceFrom(QHostAddress(kSlave2Ip)));
     fresh->announceNow();
-    QTRY_VERIFY_WITH_TIMEOUT(f.log->count(QStringLiteral("MAC ADDRESS DATA --> ") + fresh->macAddress()) >= 3,
-                             f.kWaitMs);
     QVERIFY(fresh->sendShortDatagram(46));
-    QTRY_VERIFY_WITH_TIMEOUT(f.log->containsPrefix("Datagram parse error [" + kSlave2Ip + "]-> "), f.kWaitMs);
     stored->announceNow();
-    QTRY_VERIFY_WITH_TIMEOUT(f.log->count(heardStored) >= 2, f.kWaitMs);
+    // Datagrams to one socket are handled in the order sent: once the last
+    // device is listed, everything before it has been handled.
+    QVERIFY(f.announceUntilListed(last));
 
-    QCOMPARE(f.controller->networkDevices().size(), 1);
+    QCOMPARE(f.controller->networkDevices().size(), 2);
     QCOMPARE(f.controller->networkDevices().first().ip(), kOtherIp);
-    QCOMPARE(f.controller->networkDeviceList()->count(), 1);
+    QCOMPARE(f.controller->networkDeviceList()->count(), 2);
     QVERIFY(f.controller->isUdpListening());
-    QVERIFY(f.log->containsPrefix(QStringLiteral("UDP DATA --> [")));
+    QCOMPARE(heardLines(stored), 1);
+    QCOMPARE(heardLines(fresh), 1);
+    QCOMPARE(heardLines(last), 1);
+    QCOMPARE(int(f.log->messages().filter(QStringLiteral("UDP DATA --> [")).size()), 3);
+    QVERIFY(f.log->messages().filter(QStringLiteral("Datagram parse error")).isEmpty());
+
+    f.controller->stopUdpServer(false);
+    const QStringList dropped = f.log->messages().filter(QStringLiteral("Scan dropped "));
+    QCOMPARE(int(dropped.size()), 1);
+    QVERIFY2(dropped.first().startsWith(QStringLiteral("Scan dropped 1 announcements: 0 of devices beyond the 64 "
+                                                       "the network list holds, 1 unreadable (the last: "
+                                                       "Datagram parse error [")
+                                        + kSlave2Ip + QStringLiteral("]-> ")),
+             qPrintable(dropped.first()));
 }
 
 // Anyone on the network can announce any number of serial numbers: the list
-// stops at its bound and says so once, however many more arrive.
+// stops at its bound; the log has one line per device listed and one line for
+// all the rest, however many more arrive.
 void tst_scanner_controller::floodOfSerialsStopsAtTheBound()
 {
     QVERIFY(f.setUp());
@@ -346,9 +364,6 @@ void tst_scanner_controller::floodOfSerialsStopsAtTheBound()
     sinceTurn.start();
     turns.start();
 
-    // Two lines per datagram would drown the test's own output: only
-    // warnings from here on.
-    QLoggingCategory::setFilterRules(QStringLiteral("velanto.monitor.info=false\nvelanto.monitor.debug=false"));
     QUdpSocket forger;
     constexpr int kDatagrams = 2000;
     for (int n = 0; n < kDatagrams; ++n) {
@@ -358,22 +373,29 @@ void tst_scanner_controller::floodOfSerialsStopsAtTheBound()
         if (n % 100 == 99)
             QCoreApplication::processEvents();
     }
-    const QString full = QStringLiteral("Network list full at %1 devices")
-                             .arg(ScannerPageController::kMaxNetworkDevices);
-    const auto fullLines = [&] {
-        const QStringList messages = f.log->messages();
-        return std::count_if(messages.cbegin(), messages.cend(), [&](const QString &m) { return m.startsWith(full); });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(fullLines() >= 1, f.kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.controller->networkDevices().size(), ScannerPageController::kMaxNetworkDevices,
+                              f.kWaitMs);
     QTest::qWait(200); // whatever is still queued arrives too
     turns.stop();
-    QLoggingCategory::setFilterRules(QStringLiteral("velanto.monitor.debug=true"));
     qInfo("longest event-loop turn during the flood: %lld ms", longestTurnMs);
 
-    QCOMPARE(f.controller->networkDevices().size(), ScannerPageController::kMaxNetworkDevices);
     QCOMPARE(f.controller->networkDeviceList()->count(), int(ScannerPageController::kMaxNetworkDevices));
-    QCOMPARE(fullLines(), 1);
     QVERIFY(f.controller->isUdpListening());
+    QCOMPARE(f.log->messages().filter(QStringLiteral("UDP DATA --> [")).size(),
+             ScannerPageController::kMaxNetworkDevices);
+    QVERIFY(f.log->messages().filter(QStringLiteral("Scan dropped ")).isEmpty());
+
+    f.controller->stopUdpServer(false);
+    const QStringList dropped = f.log->messages().filter(QStringLiteral("Scan dropped "));
+    QCOMPARE(int(dropped.size()), 1);
+    static const QRegularExpression summary(QStringLiteral("^Scan dropped (\\d+) announcements: (\\d+) of devices "
+                                                           "beyond the 64 the network list holds, 0 unreadable$"));
+    const QRegularExpressionMatch match = summary.match(dropped.first());
+    QVERIFY2(match.hasMatch(), qPrintable(dropped.first()));
+    QCOMPARE(match.captured(1), match.captured(2));
+    // Loopback may drop datagrams when the socket's queue is full: most arrive.
+    QVERIFY2(match.captured(1).toInt() >= 1 && match.captured(1).toInt() <= kDatagrams - 64,
+             qPrintable(dropped.first()));
 }
 
 // Opening the network list twice binds once.

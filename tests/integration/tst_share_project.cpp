@@ -92,7 +92,7 @@ private slots:
         QTest::newRow("404") << int(Fault::Kind::None) << "/orvanaprofile/elsewhere" << "abc" << upload << false;
         QTest::newRow("500") << int(Fault::Kind::Status500) << "" << "abc" << upload << false;
         QTest::newRow("closed connection") << int(Fault::Kind::Close) << "" << "abc"
-                                           << "Falha na comunicação com o servidor: " << true;
+                                           << "Falha na comunicação com o servidor" << true;
         QTest::newRow("late answer") << int(Fault::Kind::Delay) << "" << "abc" << "O servidor não respondeu a tempo"
                                      << true;
         QTest::newRow("no current project") << int(Fault::Kind::None) << "" << "P404"
@@ -116,7 +116,7 @@ private slots:
 
         QCOMPARE(share(*controller), QString());
         QVERIFY(host.state().isError());
-        QVERIFY2(host.state().message().startsWith(message), qPrintable(host.state().message()));
+        QCOMPARE(host.state().message(), message);
         QCOMPARE(QFile::exists(SharedProjectBox::filePath()), fileRemains);
         QCOMPARE(fx->storeText(), before);
         QVERIFY(fx->storeWorks());

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include "share_server.h"
 
@@ -123,6 +124,41 @@ private slots:
         QCOMPARE(QDir(dir.path()).isEmpty(), status != 200);
 
         // Still serving.
+        QCOMPARE(upload(server.uploadUrl(), body("QZ-00000000", "y")).status, 200);
+    }
+
+    // A client whose head does not arrive in time is answered 408 and let go,
+    // whether it fell silent or sends a little now and then; the server goes
+    // on serving.
+    void slowHeadIsDropped_data()
+    {
+        QTest::addColumn<bool>("trickles");
+        QTest::newRow("half a head, then silence") << false;
+        QTest::newRow("a header field now and then") << true;
+    }
+    void slowHeadIsDropped()
+    {
+        QFETCH(bool, trickles);
+        QTemporaryDir dir;
+        ShareServer server(dir.path());
+        QVERIFY(server.listenOn(QHostAddress::LocalHost, 0));
+        server.setHeadTimeout(std::chrono::milliseconds(300));
+
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.baseUrl().port());
+        QVERIFY(client.waitForConnected(5000));
+        client.write("POST /orvanaprofile/upload HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTimer trickle;
+        connect(&trickle, &QTimer::timeout, &client, [&client] { client.write("X-Slow: 1\r\n"); });
+        if (trickles)
+            trickle.start(50);
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += client.readAll(), client.state() == QAbstractSocket::UnconnectedState),
+                                 10000);
+        answer += client.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 408 "), answer.constData());
+
+        server.setHeadTimeout(ShareServer::kHeadTimeout);
         QCOMPARE(upload(server.uploadUrl(), body("QZ-00000000", "y")).status, 200);
     }
 

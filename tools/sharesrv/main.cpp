@@ -29,6 +29,8 @@ QString usage()
                           "  --help                  this text\n"
                           "\n"
                           "When ready it prints: sharesrv listening on URL\n"
+                          "A client that has not sent its request head within 10 s is answered 408 and\n"
+                          "closed.\n"
                           "It serves until SIGINT/SIGTERM or \"quit\" on standard input.\n"
                           "\n")
         + ShareServer::controlHelp() + u'\n';

@@ -27,6 +27,7 @@ QByteArray reason(int status)
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
     case 411: return "Length Required";
     case 413: return "Payload Too Large";
     case 431: return "Request Header Fields Too Large";
@@ -199,6 +200,13 @@ void ShareServer::accept()
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto in = std::make_shared<Incoming>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, in] { receive(socket, *in); });
+        // The head is timed from the connection, however its bytes trickle in.
+        QTimer::singleShot(m_headTimeout, socket, [this, socket, in] {
+            if (in->headDone || in->done)
+                return;
+            in->done = true;
+            deliver(socket, {}, {}, {408, "application/json", message(QStringLiteral("request head too slow"))});
+        });
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <chrono>
+
 class QTcpSocket;
 
 namespace velanto::sharesrv {
@@ -50,6 +52,10 @@ public:
     static constexpr qint64 kMaxRequestBytes = (kMaxFileBytes + 2) / 3 * 4 + 4096;
     // The request line and the header fields.
     static constexpr qint64 kMaxHeadBytes = 16 * 1024;
+    // How long a connection may take to send its request's head: a client
+    // that sends a little now and then would otherwise hold its connection,
+    // and with enough of them the server, for ever.
+    static constexpr std::chrono::milliseconds kHeadTimeout{10000};
     // The history kept for `requests`: the latest ones.
     static constexpr qsizetype kMaxRequestsKept = 1000;
     static inline const QByteArray kUploadPath = QByteArrayLiteral("/orvanaprofile/upload");
@@ -68,6 +74,8 @@ public:
     QUrl uploadUrl() const;
     QUrl filesUrl() const;
 
+    // For tests, which cannot wait the full time.
+    void setHeadTimeout(std::chrono::milliseconds timeout) { m_headTimeout = timeout; }
     void setUploadFault(Fault fault) { m_uploadFault = fault; }
     void setDownloadFault(Fault fault) { m_downloadFault = fault; }
     // "fault upload|download|all none|500|nobody|close|delay MS", "requests",
@@ -112,6 +120,7 @@ private:
     Fault m_downloadFault;
     QList<SeenRequest> m_requests;
     quint64 m_lastSerial = 0;
+    std::chrono::milliseconds m_headTimeout = kHeadTimeout;
 };
 
 } // namespace velanto::sharesrv

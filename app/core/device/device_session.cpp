@@ -82,7 +82,7 @@ void DeviceSession::listen()
         m_listening = false;
         emit failed(text);
     });
-    qCDebug(lcSocket).noquote() << "[SOCKET] listening on IP [" + m_address + "]";
+    qCDebug(lcSocket).noquote() << "[SOCKET] listening on IP [" + escapedControls(m_address) + "]";
     drain();
 }
 

@@ -40,7 +40,8 @@ void PendingReplies::sent(const QString &line)
     if (!request)
         return;
     if (qsizetype(m_pending.size()) >= kMaxPending) {
-        qCWarning(lcSocket).noquote() << "[SOCKET] too many unanswered commands [" + m_macAddress + "]";
+        qCWarning(lcSocket).noquote() << "[SOCKET] too many unanswered commands [" + escapedControls(m_macAddress)
+                                             + "]";
         finish(m_pending.begin());
     }
     const auto waited = request->word == OrvanaCommands::qzBalGet ? m_timeouts.balanceQuery : m_timeouts.command;

@@ -23,7 +23,7 @@ void ReadBackSchedule::schedule(const QString &anyCase, bool retry)
     const std::optional<std::chrono::milliseconds> pause =
         retry ? ReadBack::pauseAfter(++state.reads) : std::chrono::milliseconds(0);
     if (!pause) {
-        qCWarning(lcController).noquote() << "[DBG] Device state still unconfirmed [" + mac + "]";
+        qCWarning(lcController).noquote() << "[DBG] Device state still unconfirmed [" + escapedControls(mac) + "]";
         m_devices.remove(mac);
         return;
     }
@@ -41,8 +41,8 @@ void ReadBackSchedule::schedule(const QString &anyCase, bool retry)
         try {
             m_read(mac);
         } catch (...) {
-            qCDebug(lcController).noquote() << "[DBG] read back [" + mac + "] --> "
-                                                   + failureText(std::current_exception());
+            qCDebug(lcController).noquote() << "[DBG] read back [" + escapedControls(mac) + "] --> "
+                                                   + escapedControls(failureText(std::current_exception()));
         }
     });
 }

@@ -91,21 +91,27 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArr
     bool tooLarge = false;
     const qint64 limit = m_maxBody;
     QNetworkReply *watched = reply.get();
-    // Qt keeps at most this much unread; an endless answer stalls there and
-    // is refused instead of filling the memory.
-    watched->setReadBufferSize(limit + 1);
-    auto refuseOversize = [watched, limit, &tooLarge](qint64 size) {
-        if (size > limit && !tooLarge) {
+    QByteArray received;
+    auto refuseOversize = [watched, &tooLarge] {
+        if (!tooLarge) {
             tooLarge = true;
             watched->abort();
         }
     };
-    // A declared length is known early; an answer without one shows its size
-    // only as it arrives.
+    // A declared length is known before the body. An answer without one is
+    // taken as it arrives, so the moment it passes the limit is seen at once:
+    // a cap on Qt's own buffer would only stall the transfer until its
+    // time-out, and the user would be told the server did not answer.
     QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
-                     [refuseOversize](qint64 received, qint64 total) { refuseOversize(std::max(received, total)); });
-    QObject::connect(watched, &QNetworkReply::readyRead, watched,
-                     [watched, refuseOversize] { refuseOversize(watched->bytesAvailable()); });
+                     [refuseOversize, limit](qint64, qint64 total) {
+                         if (total > limit)
+                             refuseOversize();
+                     });
+    QObject::connect(watched, &QNetworkReply::readyRead, watched, [watched, refuseOversize, limit, &received] {
+        received += watched->read(limit + 1 - received.size());
+        if (received.size() > limit)
+            refuseOversize();
+    });
 
     // The transfer time-out measures silence only: a server that sends a
     // byte now and then would keep the user waiting for ever without this.
@@ -140,8 +146,14 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArr
                                    << m_deadline.count() << "ms";
         throw AppException(QStringLiteral("O servidor não respondeu a tempo"));
     }
-    if (tooLarge)
+    if (!tooLarge && reply->bytesAvailable() > 0) {
+        received += reply->read(limit + 1 - received.size());
+        tooLarge = received.size() > limit;
+    }
+    if (tooLarge) {
+        qCWarning(lcApp).noquote() << method << "to" << url.host() << "refused: the answer passed" << limit << "bytes";
         throw AppException(QStringLiteral("O servidor enviou um arquivo grande demais"));
+    }
     // Errors below 200 are the transport's and the proxy's (refused, closed
     // before the end, timed out); the ones above describe an HTTP status,
     // which is handed back as it is.
@@ -152,9 +164,11 @@ QCoro::Task<HttpResponse> HttpClient::send(QUrl url, QByteArray method, QByteArr
                                    << loggedText(withShortShareCodes(reply->errorString()));
         if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
             throw AppException(QStringLiteral("O servidor não respondeu a tempo"));
-        throw AppException(QStringLiteral("Falha na comunicação com o servidor: %1").arg(reply->errorString()));
+        // Qt's reason is English and may quote the server: the log has it, the user is told in words.
+        throw AppException(QStringLiteral("Falha na comunicação com o servidor"),
+                           loggedText(withShortShareCodes(reply->errorString())));
     }
-    co_return HttpResponse{status.toInt(), reply->readAll()};
+    co_return HttpResponse{status.toInt(), received};
 }
 
 } // namespace velanto

@@ -39,6 +39,51 @@ private:
     QByteArray m_answer;
 };
 
+// Answers every request with `head` and then a body of `size` bytes, written
+// as fast as the client takes them, and keeps the connection open: an answer
+// without a length ends only when the client ends it.
+class StreamingServer : public QObject {
+public:
+    StreamingServer(QByteArray head, qint64 size) : m_head(std::move(head)), m_size(size)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (std::exchange(m_answering, true))
+                        return;
+                    socket->write(m_head);
+                    more(socket);
+                });
+                connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { more(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { clientLeft = true; });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(m_server.serverPort())); }
+    qint64 written = 0;
+    bool clientLeft = false;
+
+private:
+    void more(QTcpSocket *socket)
+    {
+        static const QByteArray chunk(64 * 1024, 'x');
+        // A little ahead of the kernel, never the whole answer at once.
+        while (written < m_size && socket->bytesToWrite() < 2 * chunk.size()) {
+            const QByteArray part = chunk.first(std::min<qint64>(chunk.size(), m_size - written));
+            socket->write(part);
+            written += part.size();
+        }
+    }
+
+    QTcpServer m_server;
+    QByteArray m_head;
+    qint64 m_size;
+    bool m_answering = false;
+};
+
 QString failureOf(QCoro::Task<HttpResponse> task)
 {
     try {
@@ -56,6 +101,29 @@ class tst_http_client : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the user is told is in Portuguese; the system's own reason
+    // (English, naming the address) goes to the log alone.
+    void transportFailureIsToldInPortuguese()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer server;
+            QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+            closedPort = server.serverPort();
+        }
+        test::LogCapture log("velanto.app");
+        std::exception_ptr failure;
+        try {
+            test::awaitTask(HttpClient().get(QUrl(QStringLiteral("http://127.0.0.1:%1/f").arg(closedPort))));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QCOMPARE(failureMessage(failure), QStringLiteral("Falha na comunicação com o servidor"));
+        const QString logged = failureText(failure);
+        QVERIFY2(logged.startsWith(QStringLiteral("Exception: Falha na comunicação com o servidor [")), qPrintable(logged));
+        QVERIFY2(logged.contains(QStringLiteral("refused")), qPrintable(logged));
+    }
+
     void redirectIsNotFollowed()
     {
         CannedServer elsewhere("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
@@ -80,6 +148,27 @@ private slots:
         CannedServer server(answer);
         const HttpClient client(HttpClient::kTransferTimeout, 1000);
         QCOMPARE(failureOf(client.get(server.url())), QStringLiteral("Exception: O servidor enviou um arquivo grande demais"));
+    }
+
+    // An answer that goes on past the limit is refused as it passes it, not
+    // read to its end nor left to stall until the time-out.
+    void streamedOversizeAnswerIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("no length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n");
+        QTest::newRow("length header") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 268435456\r\n\r\n");
+    }
+    void streamedOversizeAnswerIsRefusedAtOnce()
+    {
+        QFETCH(QByteArray, head);
+        constexpr qint64 kAnswer = 256 * 1024 * 1024;
+        StreamingServer server(head, kAnswer);
+        // A silence of seconds is a stalled transfer: the failure then says the server did not answer.
+        const HttpClient client(std::chrono::milliseconds(3000), 1024 * 1024, std::chrono::minutes(5));
+        QCOMPARE(failureOf(client.get(server.url())),
+                 QStringLiteral("Exception: O servidor enviou um arquivo grande demais"));
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientLeft, 10000);
+        QVERIFY2(server.written < kAnswer, qPrintable(QString::number(server.written)));
     }
 
     void silentServerTimesOut()

@@ -23,6 +23,9 @@ private slots:
     void fileIsTheUsersAlone_data();
     void fileIsTheUsersAlone();
     void installedHandlerWritesEveryLineButNoSettings();
+    void repeatsAreSummedUp_data();
+    void repeatsAreSummedUp();
+    void floodKeepsTheHistory();
 
 private:
     static QByteArray read(const QString &path);
@@ -232,6 +235,103 @@ void tst_log_file::fileIsTheUsersAlone()
         QVERIFY2(!(mode & others), qPrintable(file));
         QVERIFY2(mode & QFile::ReadOwner && mode & QFile::WriteOwner, qPrintable(file));
     }
+}
+
+namespace {
+
+// Writes `entries` ("milliseconds category text") through a log file whose
+// clock they set, and ends its runs.
+void writtenThrough(velanto::LogFile &log, qint64 &now, const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        const QStringList parts = entry.split(u' ');
+        now = parts.at(0).toLongLong();
+        const QByteArray category = parts.at(1).toUtf8();
+        const QMessageLogContext context(nullptr, 0, nullptr, category.constData());
+        log.log(QtInfoMsg, context, parts.mid(2).join(u' '));
+    }
+    log.endRuns();
+}
+
+} // namespace
+
+void tst_log_file::repeatsAreSummedUp_data()
+{
+    QTest::addColumn<QStringList>("entries"); // "milliseconds category text"
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("a run ends once it falls quiet")
+        << QStringList{"0 a x", "1 a x", "2 a x", "3 a x", "4 a x", "1004 a y", "1005 a x"}
+        << QStringList{"a: x", "a: x", "a: x", "a: … 2 more like this in 0 s: x", "a: y", "a: x"};
+    QTest::newRow("a text of another category is another run")
+        << QStringList{"0 a x", "1 b x", "2 a x", "3 b x", "4 a x", "5 b x", "6 a x", "7 b x"}
+        << QStringList{"a: x", "b: x", "a: x", "b: x", "a: x", "b: x", "a: … 1 more like this in 0 s: x",
+                       "b: … 1 more like this in 0 s: x"};
+    QTest::newRow("another text is another run")
+        << QStringList{"0 a x 1", "1 a x 2", "2 a x 1", "3 a x 2", "4 a x 1", "5 a x 1"}
+        << QStringList{"a: x 1", "a: x 2", "a: x 1", "a: x 2", "a: x 1", "a: … 1 more like this in 0 s: x 1"};
+    QTest::newRow("runs of newer kinds push the oldest out")
+        << QStringList{"0 a x", "0 a x", "0 a x", "0 a x", "0 a x", "1 a t1", "1 a t2", "1 a t3", "1 a t4",
+                       "1 a t5", "1 a t6", "1 a t7", "1 a t8"}
+        << QStringList{"a: x", "a: x", "a: x", "a: t1", "a: t2", "a: t3", "a: t4", "a: t5", "a: t6", "a: t7",
+                       "a: … 2 more like this in 0 s: x", "a: t8"};
+
+    // One entry every half second for 25 s: three, then a summary every ten seconds.
+    QStringList steady;
+    for (int ms = 0; ms <= 25000; ms += 500)
+        steady << QStringLiteral("%1 a x").arg(ms);
+    QTest::newRow("a long run is summed up every ten seconds")
+        << steady
+        << QStringList{"a: x", "a: x", "a: x", "a: … 20 more like this in 9 s: x",
+                       "a: … 20 more like this in 9 s: x", "a: … 8 more like this in 3 s: x"};
+
+    // A tab, written out in the summary, and more than the summary keeps.
+    const QString longText = u'\t' + QString(velanto::RepeatedEntries::kKeptText + 10, u'y');
+    QTest::newRow("a summary shows the start of a long text, written out")
+        << QStringList{"0 a " + longText, "0 a " + longText, "0 a " + longText, "0 a " + longText}
+        << QStringList{"a: " + longText, "a: " + longText, "a: " + longText,
+                       "a: … 1 more like this in 0 s: \\t"
+                           + QString(velanto::RepeatedEntries::kKeptText - 1, u'y') + u'…'};
+}
+
+void tst_log_file::repeatsAreSummedUp()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, expected);
+    qSetMessagePattern(QStringLiteral("%{category}: %{message}"));
+    const QString path = m_dir->filePath(QStringLiteral("velanto.log"));
+    qint64 now = 0;
+    velanto::LogFile log(path, velanto::LogFile::kDefaultBound, [&now] { return now; });
+    writtenThrough(log, now, entries);
+
+    const QString written = QString::fromUtf8(read(path));
+    QCOMPARE(written.split(u'\n', Qt::SkipEmptyParts), expected);
+}
+
+// One source repeating itself 30,000 times takes four lines, not the history.
+void tst_log_file::floodKeepsTheHistory()
+{
+    qSetMessagePattern(QStringLiteral("%{category}: %{message}"));
+    const QString path = m_dir->filePath(QStringLiteral("velanto.log"));
+    qint64 now = 0;
+    velanto::LogFile log(path, velanto::LogFile::kDefaultBound, [&now] { return now; });
+    QStringList entries;
+    for (int n = 1; n <= 5; ++n)
+        entries << QStringLiteral("0 velanto.app history %1").arg(n);
+    // 30,000 in 7.5 s, the way a forged announcement arrives again and again.
+    for (int n = 0; n < 30000; ++n)
+        entries << QStringLiteral("%1 velanto.monitor UDP DATA --> [79, 82, 86, 65, 78, 65] | FROM 127.0.0.9:4055")
+                       .arg(n / 4);
+    entries << QStringLiteral("9000 velanto.app after the flood");
+    writtenThrough(log, now, entries);
+
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".1")));
+    const QStringList lines = QString::fromUtf8(read(path)).split(u'\n', Qt::SkipEmptyParts);
+    const QString flood = QStringLiteral("velanto.monitor: UDP DATA --> [79, 82, 86, 65, 78, 65] | FROM 127.0.0.9:4055");
+    QCOMPARE(lines, (QStringList{"velanto.app: history 1", "velanto.app: history 2", "velanto.app: history 3",
+                                 "velanto.app: history 4", "velanto.app: history 5", flood, flood, flood,
+                                 "velanto.monitor: … 29997 more like this in 7 s: " + flood.mid(17),
+                                 "velanto.app: after the flood"}));
 }
 
 QTEST_GUILESS_MAIN(tst_log_file)

@@ -174,6 +174,13 @@ void DeviceMonitorController::_readDatagrams(QUdpSocket *socket)
             continue;
         try {
             const auto [serial, firmware, mac] = DatagramDataParser::getSerialMacAndFirmware(datagram.data());
+            // Anyone may announce any serial number, as often as they like: only
+            // the projects' devices are logged and remembered, so neither the
+            // log nor the window's set grows with what strangers send.
+            const QList<DeviceModel> stored = m_settings->devices();
+            if (std::none_of(stored.cbegin(), stored.cend(),
+                             [&](const DeviceModel &device) { return device.serialNumber() == serial; }))
+                continue;
             const QString ip = UdpLogText::addressText(datagram.senderAddress());
             qCDebug(lcMonitor).noquote() << _logPrefix() + escapedControls(serial) + QStringLiteral(" -> ") + ip;
             _refreshDevice(firmware, ip, serial);

@@ -89,7 +89,7 @@ QCoro::Task<void> LoadingOverlayController::checkDeviceAvailability(QString ip, 
             co_return;
 
         if (online) {
-            qCInfo(lcController).noquote() << QStringLiteral("[DBG] Device [%1] -> ONLINE").arg(ip);
+            qCInfo(lcController).noquote() << QStringLiteral("[DBG] Device [%1] -> ONLINE").arg(escapedControls(ip));
             m_monitor->stopDeviceMonitor();
             m_probeRunning = false;
             if (page) {
@@ -105,7 +105,7 @@ QCoro::Task<void> LoadingOverlayController::checkDeviceAvailability(QString ip, 
         if (!m_probing)
             break;
         ip = _nextAddress(ip, macAddress);
-        qCInfo(lcController).noquote() << QStringLiteral("[DBG] Check availability at [%1]").arg(ip);
+        qCInfo(lcController).noquote() << QStringLiteral("[DBG] Check availability at [%1]").arg(escapedControls(ip));
     }
     m_probeRunning = false;
 }

@@ -233,8 +233,8 @@ QCoro::Task<void> BoxSettings::saveDevice(const DeviceModel &device)
         // A device goes only into the project it names: taken into another
         // one, it would replace that project's device of the same serial.
         if (owner == stored.cend()) {
-            qCWarning(lcBox).noquote() << "Device" << device.serialNumber() << "not saved: no project"
-                                       << device.projectId();
+            qCWarning(lcBox).noquote() << "Device" << escapedControls(device.serialNumber()) << "not saved: no project"
+                                       << escapedControls(device.projectId());
             return nothingToWrite();
         }
         const ProjectModel project = *owner;

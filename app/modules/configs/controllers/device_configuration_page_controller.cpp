@@ -130,7 +130,8 @@ QCoro::Task<void> DeviceConfigurationPageController::init(DeviceModel device)
     if (!self || self->m_session != session)
         co_return;
     if (failure) {
-        qCCritical(lcController).noquote() << kReadError + QStringLiteral(" --> ") + failureText(failure);
+        qCCritical(lcController).noquote() << kReadError + QStringLiteral(" --> ")
+                                                  + escapedControls(failureText(failure));
         setError(AppException(kReadError));
     }
 
@@ -267,8 +268,9 @@ QCoro::Task<ZoneMode> DeviceConfigurationPageController::_getZoneMode(ZoneWrappe
     } catch (const SessionEnded &) {
         throw;
     } catch (...) {
-        qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar tipo da Zona [") + wrapper.zone().id()
-                                                  + QStringLiteral("] -> ") + failureText(std::current_exception());
+        qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar tipo da Zona [")
+                                                  + escapedControls(wrapper.zone().id()) + QStringLiteral("] -> ")
+                                                  + escapedControls(failureText(std::current_exception()));
     }
     co_return ZoneMode::stereo;
 }
@@ -300,8 +302,9 @@ QCoro::Task<int> DeviceConfigurationPageController::_getZoneMaxVol(ZoneModel zon
     } catch (const SessionEnded &) {
         throw;
     } catch (...) {
-        qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar volume máximo da Zona [") + zone.id()
-                                                  + QStringLiteral("] -> ") + failureText(std::current_exception());
+        qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar volume máximo da Zona [")
+                                                  + escapedControls(zone.id()) + QStringLiteral("] -> ")
+                                                  + escapedControls(failureText(std::current_exception()));
         setError(AppException(kSendError));
     }
     co_return 100;
@@ -330,7 +333,8 @@ QCoro::Task<std::optional<QList<ZoneGroupModel>>> DeviceConfigurationPageControl
         throw;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar grupos -> ") + failureText(failure);
+        qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar grupos -> ")
+                                                  + escapedControls(failureText(failure));
         setError(failure);
         co_return std::nullopt;
     }
@@ -365,8 +369,9 @@ QCoro::Task<int> DeviceConfigurationPageController::_getZoneBaseVol(ChannelModel
     } catch (const SessionEnded &) {
         throw;
     } catch (...) {
-        qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar volume base do canal [") + channel.id()
-                                                  + QStringLiteral("] -> ") + failureText(std::current_exception());
+        qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar volume base do canal [")
+                                                  + escapedControls(channel.id()) + QStringLiteral("] -> ")
+                                                  + escapedControls(failureText(std::current_exception()));
         setError(AppException(kSendError));
     }
     co_return 100;
@@ -382,7 +387,7 @@ QCoro::Task<QString> DeviceConfigurationPageController::_getDeviceModel(QString 
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar modelo do dispositivo -> ")
-                                                  + failureText(failure);
+                                                  + escapedControls(failureText(failure));
         setError(failure);
         std::rethrow_exception(failure);
     }

@@ -63,7 +63,7 @@ QCoro::Task<void> HomeConnections::open(QList<DeviceModel> devices,
                 continue; // another opening is making this connection
             DeviceSession *existing = find(ip);
             if (existing && existing->isListening()) {
-                qCDebug(lcController).noquote() << "[DBG] Ignoring open socket to [" + ip + "]";
+                qCDebug(lcController).noquote() << "[DBG] Ignoring open socket to [" + escapedControls(ip) + "]";
                 continue;
             }
             if (!existing) {
@@ -91,7 +91,7 @@ QCoro::Task<void> HomeConnections::open(QList<DeviceModel> devices,
                     session->close();
                     continue;
                 }
-                qCDebug(lcController).noquote() << "[DBG] Socket open on address [" + ip + "]";
+                qCDebug(lcController).noquote() << "[DBG] Socket open on address [" + escapedControls(ip) + "]";
                 opening.append(session);
             } else {
                 co_await restart(ip);
@@ -102,7 +102,7 @@ QCoro::Task<void> HomeConnections::open(QList<DeviceModel> devices,
         if (!owner)
             co_return;
         if (failed) {
-            qCDebug(lcController).noquote() << "[DBG] Error to open socket on [" + ip + "]";
+            qCDebug(lcController).noquote() << "[DBG] Error to open socket on [" + escapedControls(ip) + "]";
             if (unreachable)
                 unreachable(device);
         }
@@ -114,7 +114,7 @@ QCoro::Task<void> HomeConnections::open(QList<DeviceModel> devices,
 QCoro::Task<void> HomeConnections::restart(QString ip, std::function<void()> onListenError)
 {
     QPointer<QObject> owner = m_owner;
-    qCDebug(lcController).noquote() << "[DBG] Socket restart [" + ip + "]";
+    qCDebug(lcController).noquote() << "[DBG] Socket restart [" + escapedControls(ip) + "]";
     QPointer<DeviceSession> session = find(ip);
     if (!session)
         throw AppException(QStringLiteral("Conexão não encontrada"));
@@ -131,7 +131,7 @@ QCoro::Task<void> HomeConnections::restart(QString ip, std::function<void()> onL
                            : std::chrono::milliseconds(0);
     if (backoff.pause.count() > 0) {
         qCDebug(lcController).noquote() << "[DBG] Socket restart waits " + QString::number(backoff.pause.count())
-                                               + " ms [" + ip + "]";
+                                               + " ms [" + escapedControls(ip) + "]";
         co_await QCoro::sleepFor(backoff.pause);
         if (!owner || !session)
             co_return;

@@ -273,7 +273,7 @@ QCoro::Task<void> HomePageController::_runUpdateData(bool allDevices)
         if (!failure)
             co_return;
         const QString text = failureText(failure);
-        qCCritical(lcController).noquote() << "Erro ao tentar comunicação com o Orvana --> " + text;
+        qCCritical(lcController).noquote() << "Erro ao tentar comunicação com o Orvana --> " + escapedControls(text);
         if (const auto device = self->deviceWithIp(inProgress.ip()))
             self->m_currentDevice.setValue(*device);
         self->setError(AppException(QStringLiteral("Erro ao tentar comunicação com o Orvana")));
@@ -299,7 +299,8 @@ void HomePageController::readEqualizer()
     try {
         m_connections.send(QzCmdBuilder::getEqualizerAll(zone.deviceMacAddress(), zone), {}, zone.deviceMacAddress());
     } catch (...) {
-        qCDebug(lcController).noquote() << "[DBG] readEqualizer --> " + failureText(std::current_exception());
+        qCDebug(lcController).noquote() << "[DBG] readEqualizer --> "
+                                               + escapedControls(failureText(std::current_exception()));
     }
 }
 
@@ -423,7 +424,8 @@ QCoro::Task<bool> HomePageController::openConnectionsOrLog(QPointer<HomePageCont
         QCoro::Task<void> opening = self->openSocketConnections();
         co_await std::move(opening);
     } catch (...) {
-        qCDebug(lcController).noquote() << "[DBG] openSocketConnections --> " + failureText(std::current_exception());
+        qCDebug(lcController).noquote() << "[DBG] openSocketConnections --> "
+                                               + escapedControls(failureText(std::current_exception()));
     }
     co_return !self.isNull();
 }

@@ -168,7 +168,6 @@ QCoro::Task<void> ScannerPageController::_bindUntilListening()
                 guarded("_readDatagrams", [this, socket] { _readDatagrams(socket); });
             });
             m_socket = socket;
-            m_fullListLogged = false;
             m_isUdpListening.setValue(true);
             break;
         } catch (const AppException &e) {
@@ -204,36 +203,60 @@ void ScannerPageController::_readDatagrams(QUdpSocket *socket)
 void ScannerPageController::_handleDatagram(const QByteArray &payload, const QHostAddress &sender, quint16 senderPort)
 {
     const QString ip = UdpLogText::addressText(sender);
+    std::optional<NetworkDeviceModel> device;
     try {
-        qCInfo(lcMonitor).noquote() << UdpLogText::datagram(payload, sender, senderPort);
         const auto [serial, firmware, mac] = DatagramDataParser::getSerialMacAndFirmware(payload);
-        qCInfo(lcMonitor).noquote() << QStringLiteral("MAC ADDRESS DATA --> ") + mac;
-        _listHeard(NetworkDeviceModel(ip, firmware, serial, mac));
+        device = NetworkDeviceModel(ip, firmware, serial, mac);
     } catch (const std::exception &e) {
-        qCCritical(lcMonitor).noquote() << QStringLiteral("Datagram parse error [") + ip + QStringLiteral("]-> ")
-                                               + QString::fromUtf8(e.what());
+        ++m_droppedUnreadable;
+        m_lastUnreadable = QStringLiteral("Datagram parse error [") + ip + QStringLiteral("]-> ")
+                           + escapedControls(QString::fromUtf8(e.what()));
+        return;
     }
+    if (_listHeard(*device) == Heard::Dropped) {
+        ++m_droppedBeyondList;
+        return;
+    }
+    if (m_loggedSerials.contains(device->serialNumber()))
+        return;
+    m_loggedSerials.insert(device->serialNumber());
+    qCInfo(lcMonitor).noquote() << UdpLogText::datagram(payload, sender, senderPort)
+                                       + QStringLiteral(" | MAC ADDRESS DATA --> ")
+                                       + escapedControls(device->macAddress());
 }
 
-void ScannerPageController::_listHeard(const NetworkDeviceModel &device)
+ScannerPageController::Heard ScannerPageController::_listHeard(const NetworkDeviceModel &device)
 {
     const QString &serial = device.serialNumber();
     // The first announcement stays, also when later ones come from another address.
     if (m_localSerials.contains(serial) || m_networkRows.contains(serial))
-        return;
-    if (m_networkDevices.size() >= kMaxNetworkDevices) {
-        if (!m_fullListLogged)
-            qCWarning(lcMonitor).noquote() << QStringLiteral("Network list full at %1 devices: announcements of "
-                                                             "further devices are dropped until the list is opened "
-                                                             "again")
-                                                  .arg(kMaxNetworkDevices);
-        m_fullListLogged = true;
-        return;
-    }
+        return Heard::Known;
+    if (m_networkDevices.size() >= kMaxNetworkDevices)
+        return Heard::Dropped;
     m_networkRows.insert(serial, m_networkDevices.size());
     m_networkDevices.append(device);
     m_networkDeviceList->append(device);
     emit networkDevicesChanged();
+    return Heard::Listed;
+}
+
+void ScannerPageController::_endScanLog()
+{
+    if (m_droppedBeyondList > 0 || m_droppedUnreadable > 0) {
+        QString line = QStringLiteral("Scan dropped %1 announcements: %2 of devices beyond the %3 the network list "
+                                      "holds, %4 unreadable")
+                           .arg(m_droppedBeyondList + m_droppedUnreadable)
+                           .arg(m_droppedBeyondList)
+                           .arg(kMaxNetworkDevices)
+                           .arg(m_droppedUnreadable);
+        if (!m_lastUnreadable.isEmpty())
+            line += QStringLiteral(" (the last: ") + m_lastUnreadable + u')';
+        qCWarning(lcMonitor).noquote() << line;
+    }
+    m_loggedSerials.clear();
+    m_droppedBeyondList = 0;
+    m_droppedUnreadable = 0;
+    m_lastUnreadable.clear();
 }
 
 void ScannerPageController::setNetworkDevices(const QList<NetworkDeviceModel> &devices)
@@ -254,6 +277,7 @@ void ScannerPageController::closeSocket()
     m_socket = nullptr;
     if (!socket)
         return;
+    _endScanLog();
     QObject::disconnect(socket, nullptr, this, nullptr);
     socket->close();
     socket->deleteLater();
@@ -282,7 +306,6 @@ void ScannerPageController::setPageVisible(bool visible)
 
 void ScannerPageController::clearNetworkDevices()
 {
-    m_fullListLogged = false;
     setNetworkDevices({});
 }
 

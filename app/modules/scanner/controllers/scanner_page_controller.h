@@ -199,9 +199,12 @@ private:
     [[nodiscard]] QCoro::Task<void> _bindUntilListening();
     void _readDatagrams(QUdpSocket *socket);
     void _handleDatagram(const QByteArray &payload, const QHostAddress &sender, quint16 senderPort);
+    enum class Heard { Listed, Known, Dropped };
     // Lists a device heard, unless it is known or the list is full; constant
     // time whatever the list holds.
-    void _listHeard(const NetworkDeviceModel &device);
+    Heard _listHeard(const NetworkDeviceModel &device);
+    // Says what the scan that ends dropped, if anything, and forgets the scan.
+    void _endScanLog();
     void setNetworkDevices(const QList<NetworkDeviceModel> &devices);
     [[nodiscard]] QCoro::Task<void> _addDevice(NetworkDeviceModel device);
     void _reloadWhenClosed(qsizetype depthWithPage);
@@ -250,8 +253,14 @@ private:
     QList<NetworkDeviceModel> m_networkDevices;
     QHash<QString, qsizetype> m_networkRows;
     QSet<QString> m_localSerials;
-    // A full list is said once per scan, not once per datagram.
-    bool m_fullListLogged = false;
+    // A scan logs each device it hears once, and what it drops in one line
+    // when it ends: anyone can send the port any number of datagrams. Only
+    // devices of the projects and of the list are remembered, so the set
+    // stays bounded.
+    QSet<QString> m_loggedSerials;
+    qint64 m_droppedBeyondList = 0;
+    qint64 m_droppedUnreadable = 0;
+    QString m_lastUnreadable;
     // The initial current project: always the same record, so that resetting
     // to it twice notifies nobody.
     const ProjectModel m_noProject;

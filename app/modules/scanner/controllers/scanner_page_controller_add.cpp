@@ -72,7 +72,8 @@ QCoro::Task<void> ScannerPageController::onConfirmAddDevice(NetworkDeviceModel d
     }
     if (!failure || !self)
         co_return;
-    qCCritical(lcController).noquote() << QStringLiteral("[DBG] Erro ao adicionar dispositivo [") + device.ip()
+    qCCritical(lcController).noquote() << QStringLiteral("[DBG] Erro ao adicionar dispositivo [")
+                                              + escapedControls(device.ip())
                                               + QStringLiteral("] --> ") + escapedControls(failureText(failure));
     self->setError(failure);
 }
@@ -108,7 +109,7 @@ QCoro::Task<void> ScannerPageController::_addDevice(NetworkDeviceModel device)
     QList<DeviceModel> devices = project.devices();
     if (reported == DeviceType::slave) {
         if (!master || devices.isEmpty() || master->channels().size() < 2) {
-            qCWarning(lcController).noquote() << QStringLiteral("[DBG] Slave [") + device.ip()
+            qCWarning(lcController).noquote() << QStringLiteral("[DBG] Slave [") + escapedControls(device.ip())
                                                      + QStringLiteral("] sem master no projeto: nada adicionado");
             co_return;
         }
