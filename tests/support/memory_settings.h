@@ -62,7 +62,15 @@ public:
         ++deviceWrites;
         auto project = std::find_if(m_projects.begin(), m_projects.end(),
                                     [&](const auto &p) { return p.id() == device.projectId(); });
-        // Like the box store: only into the project the device names.
+        // Like the box store: into the project the device names, else into
+        // the first project that holds its serial number.
+        if (project == m_projects.end()) {
+            project = std::find_if(m_projects.begin(), m_projects.end(), [&](const auto &p) {
+                const auto list = p.devices();
+                return std::any_of(list.begin(), list.end(),
+                                   [&](const auto &d) { return d.serialNumber() == device.serialNumber(); });
+            });
+        }
         if (project == m_projects.end())
             co_return;
         QList<velanto::DeviceModel> list = project->devices();

@@ -98,21 +98,50 @@ private slots:
         test::awaitTask(settings->saveProject(before));
         reopen();
         QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Sala"));
+    }
 
-        // No project with that id: nothing is written, even where a project
-        // holds the serial (a shared device must not overwrite the user's).
+    // A device whose project id names no project is saved into the first
+    // project that holds its serial number; one that no project holds is not
+    // added anywhere, and nothing is written.
+    void saveDeviceOfAnUnknownProject_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QStringList>("addresses"); // every stored device's, in order, afterwards
+        QTest::newRow("held by the second project") << "S2" << QStringList{"127.0.0.2", "127.0.0.9", "127.0.0.2"};
+        QTest::newRow("held by two projects: the first") << "S1"
+                                                          << QStringList{"127.0.0.9", "127.0.0.2", "127.0.0.2"};
+        QTest::newRow("held by none") << "S77" << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"};
+    }
+    void saveDeviceOfAnUnknownProject()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QStringList, addresses);
+        const QList<ProjectModel> kept = settings->projects();
+        test::awaitTask(settings->saveProjects(
+            {ProjectModel("P1", "Casa", {makeDevice("S1", "a1b2c3", DeviceType::master, "P1")}),
+             ProjectModel("P2", "Loja",
+                          {makeDevice("S2", "d4e5f6", DeviceType::master, "P2"),
+                           makeDevice("S1", "a1b2c3", DeviceType::slave, "P2")})}));
         QFile file(boxFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         file.close();
-        const DeviceModel stray = makeDevice("S1", "a1b2c3", DeviceType::master, "P404").copyWith({.name = "Outra"});
-        test::awaitTask(settings->saveDevice(stray));
-        const DeviceModel unknown = makeDevice("S77", "ffffff", DeviceType::master, "P404");
-        test::awaitTask(settings->saveDevice(unknown));
-        QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Sala"));
-        QCOMPARE(settings->devices().size(), 1);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), bytes);
+
+        const DeviceModel moved = makeDevice(serial, "a1b2c3", DeviceType::master, "P404").copyWith({.ip = "127.0.0.9"});
+        test::awaitTask(settings->saveDevice(moved));
+        reopen();
+        QStringList stored;
+        for (const DeviceModel &device : settings->devices())
+            stored << device.ip();
+        QCOMPARE(stored, addresses);
+        if (addresses.contains(QStringLiteral("127.0.0.9"))) {
+            QCOMPARE(settings->projects().size(), 2);
+        } else {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+            file.close();
+        }
+        test::awaitTask(settings->saveProjects(kept));
     }
 
     void removeDeviceUndoesFirstSlaveLinks()

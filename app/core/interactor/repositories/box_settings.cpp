@@ -230,11 +230,22 @@ QCoro::Task<void> BoxSettings::saveDevice(const DeviceModel &device)
         const QList<ProjectModel> stored = projects();
         auto owner = std::find_if(stored.cbegin(), stored.cend(),
                                   [&](const ProjectModel &p) { return p.id() == device.projectId(); });
-        // A device goes only into the project it names: taken into another
-        // one, it would replace that project's device of the same serial.
+        // A device whose project id names no project (records kept from
+        // before imports were checked may carry a stale one) is still the
+        // device of the project that holds its serial number: dropping the
+        // save would leave its address and state behind for good. An import
+        // can no longer bring a device naming another project, so this never
+        // lets a shared device overwrite one of the user's.
+        if (owner == stored.cend()) {
+            owner = std::find_if(stored.cbegin(), stored.cend(), [&](const ProjectModel &p) {
+                const QList<DeviceModel> &devices = p.devices();
+                return std::any_of(devices.cbegin(), devices.cend(),
+                                   [&](const DeviceModel &d) { return d.serialNumber() == device.serialNumber(); });
+            });
+        }
         if (owner == stored.cend()) {
             qCWarning(lcBox).noquote() << "Device" << device.serialNumber() << "not saved: no project"
-                                       << device.projectId();
+                                       << device.projectId() << "and none holds it";
             return nothingToWrite();
         }
         const ProjectModel project = *owner;
