@@ -178,6 +178,42 @@ private slots:
         QCOMPARE(settings->projects().at(0).id(), QStringLiteral("P3"));
     }
 
+    // A deleted project takes its scenes along, whichever way it went; the
+    // other projects keep theirs.
+    void deletedProjectTakesItsScenes_data()
+    {
+        QTest::addColumn<bool>("throughRemoveProject"); // else the list is saved without it
+        QTest::newRow("removeProject") << true;
+        QTest::newRow("saveProjects without it") << false;
+    }
+    void deletedProjectTakesItsScenes()
+    {
+        QFETCH(bool, throughRemoveProject);
+        const QList<ProjectModel> kept = settings->projects();
+        const ProjectModel gone("P7", "Sítio", {});
+        const ProjectModel stays("P8", "Loja", {});
+        test::awaitTask(settings->saveProjects({gone, stays}));
+        const QList<SceneModel> dinner{{"Jantar", {{"S1", "Z1", "Sala", true, "CH1", 30, 50, "Flat", {0, 0, 0, 0, 0, 0}}}}};
+        const QList<SceneModel> party{{"Festa", {{"S2", "Z2", "Loja", true, "CH2", 60, 50, "Rock", {1, 2, 3, 4, 5, 6}}}}};
+        test::awaitTask(settings->saveScenes(gone.id(), dinner));
+        test::awaitTask(settings->saveScenes(stays.id(), party));
+
+        if (throughRemoveProject)
+            test::awaitTask(settings->removeProject(gone.id()));
+        else
+            test::awaitTask(settings->saveProjects({stays}));
+        QVERIFY(settings->scenes(gone.id()).isEmpty());
+        reopen();
+        QVERIFY(settings->scenes(gone.id()).isEmpty());
+        QCOMPARE(settings->scenes(stays.id()), party);
+        // A project of the same id made later starts without them.
+        test::awaitTask(settings->saveProjects({gone, stays}));
+        QVERIFY(settings->scenes(gone.id()).isEmpty());
+
+        test::awaitTask(settings->saveScenes(stays.id(), {}));
+        test::awaitTask(settings->saveProjects(kept));
+    }
+
     // The exchange box opens beside the application box: the store goes on
     // taking writes while a project is shared or imported.
     void exchangeBoxSequence()

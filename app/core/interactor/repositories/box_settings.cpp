@@ -197,9 +197,30 @@ QCoro::Task<void> BoxSettings::putProjects(const QList<ProjectModel> &projects, 
     });
 }
 
+QCoro::Task<void> BoxSettings::putProjectList(const QList<ProjectModel> &projects)
+{
+    QCoro::Task<void> list = putProjects(projects);
+    if (!m_box->isOpen())
+        return list;
+    const QVariant stored = m_box->get(kScenes, QVariant());
+    QVariant kept = stored;
+    bool dropped = false;
+    for (const auto &[id, scenes] : SceneExt::storedProjects(stored)) {
+        const bool listed = std::any_of(projects.cbegin(), projects.cend(),
+                                        [&id = id](const ProjectModel &p) { return p.id() == id; });
+        if (!listed) {
+            kept = SceneExt::withProjectScenes(kept, id, {});
+            dropped = true;
+        }
+    }
+    if (!dropped)
+        return list;
+    return bothWritten(std::move(list), m_box->put(kScenes, kept));
+}
+
 QCoro::Task<void> BoxSettings::saveProjects(const QList<ProjectModel> &projects)
 {
-    return putProjects(projects);
+    return startTask([&] { return putProjectList(projects); });
 }
 
 QCoro::Task<void> BoxSettings::saveProject(const ProjectModel &project)
@@ -264,10 +285,10 @@ QCoro::Task<void> BoxSettings::removeProject(const QString &id)
         QList<ProjectModel> stored = projects();
         stored.removeIf([&](const ProjectModel &p) { return p.id() == id; });
         if (lastProjectId() != id)
-            return putProjects(stored);
+            return putProjectList(stored);
         // Written before the list, in queue order.
         QCoro::Task<void> cleared = m_box->put(kLastProjectId, QString());
-        return bothWritten(std::move(cleared), putProjects(stored));
+        return bothWritten(std::move(cleared), putProjectList(stored));
     });
 }
 
