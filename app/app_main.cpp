@@ -160,10 +160,11 @@ void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failur
 
 // The box cannot be opened: the user sees why and chooses. Keeping a damaged
 // file aside gives an empty box, trying again opens a file that was only out
-// of reach, and the start-up goes on from there.
-void showStoreFailure(QQuickView *view, Application *app, std::exception_ptr failure, WindowManager *wm)
+// of reach, and the start-up goes on from there. A box that opened empty
+// because all of its file was damaged is shown the same way, so that the user
+// learns where the bytes went before finding no projects.
+void showStoreFailure(QQuickView *view, Application *app, StoreFailureController *controller, WindowManager *wm)
 {
-    auto *controller = new StoreFailureController(failure, &app->boxStore(), view);
     QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, app, controller, wm] {
         showShell(view, app, controller->openedBox(), wm);
         controller->deleteLater();
@@ -201,7 +202,11 @@ QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Applicati
         co_return;
     if (failure) {
         qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
-        showStoreFailure(view, app, failure, wm);
+        showStoreFailure(view, app, new StoreFailureController(failure, &app->boxStore(), view), wm);
+        co_return;
+    }
+    if (!StoreFailureController::setAsideWhole(box).isEmpty()) {
+        showStoreFailure(view, app, new StoreFailureController(box, &app->boxStore(), view), wm);
         co_return;
     }
     showShell(view, app, box, wm);

@@ -311,10 +311,18 @@ def names(root, role=None):
     return result
 
 
+def heard_as(node):
+    """What a screen reader says of a control: its name, or for a password
+    field, whose name Qt 6.4 does not pass on, its description."""
+    if node.name.strip() or node.getRole() != pyatspi.ROLE_PASSWORD_TEXT:
+        return node.name
+    return node.description
+
+
 def unnamed(root):
     """The interactive controls without a name, for a failure message."""
     return [f"{n.getRoleName()} under {n.parent.name if n.parent else '?'}" for n in walk(root)
-            if n.getRole() in INTERACTIVE and not n.name.strip()]
+            if n.getRole() in INTERACTIVE and not heard_as(n).strip()]
 
 
 def actions(node):

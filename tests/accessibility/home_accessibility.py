@@ -5,7 +5,8 @@ as a screen reader user would, against one simulated device:
 - every interactive control of the home page has a non-empty accessible name;
 - toggling a zone's switch and setting its volume slider by accessibility
   actions send the same lines as the pointer would, and the screen then shows
-  the device's values.
+  the device's values;
+- the technician access sheet's code field is heard as "Senha".
 
 Run under dbus-run-session (a session bus of its own); starts its own Xvfb,
 the accessibility bus, the simulator and velanto, and stops them again.
@@ -20,8 +21,8 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "demo"))
 from make_project import box, device  # noqa: E402
-from atspi_util import (Processes, StartFailure, actions, application, check, checked, find, conclude, start_display,
-                        start_velanto, unnamed, wait_for, wait_for_velanto, walk, wire_lines)
+from atspi_util import (Processes, StartFailure, actions, application, check, checked, find, conclude, press,
+                        start_display, start_velanto, unnamed, wait_for, wait_for_velanto, walk, wire_lines)
 
 ADDRESS = "127.0.0.250"
 PROJECT_ID = "P1765000000000"
@@ -97,6 +98,9 @@ def main():
         check(not nameless, "interactive controls without a name: " + "; ".join(nameless))
         for name in ("Desativar todas as zonas", "Buscar", "Menu", "Volume Zona 1"):
             check(any(n.name == name for n in walk(app)), f"no control named {name!r}")
+        # The project's button says what it opens, not the project's name alone.
+        check(find(app, pyatspi.ROLE_PUSH_BUTTON, "Projeto Casa") is not None, "no button named 'Projeto Casa'")
+        check(find(app, pyatspi.ROLE_PUSH_BUTTON, "Casa") is None, "a button named by the project's name alone")
         check("Press" in actions(opener) or "press" in actions(opener), "the row has no press action")
 
         # The zone's switch, toggled as assistive technology does.
@@ -127,6 +131,18 @@ def main():
         check(round(slider.queryValue().currentValue) == target, "the slider does not show the device's volume")
         check(wire_lines(log_path, "qz_vol_set") == [expected],
               f"volume lines sent: {wire_lines(log_path, 'qz_vol_set')}")
+
+        # The technician access sheet, from the options drawer: its code field
+        # reaches the bus with what a screen reader says of it.
+        check(press(wait_for("the menu button", lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, "Menu"))),
+              "'Menu' offers no press action")
+        check(press(wait_for("the technician entry", lambda: find(app, None, "Acesso Técnico"))),
+              "'Acesso Técnico' offers no press action")
+        code = wait_for("the code field", lambda: find(app, pyatspi.ROLE_PASSWORD_TEXT, None))
+        check("Senha" in (code.name, code.description),
+              f"the code field is heard as {code.name!r} / {code.description!r}, not 'Senha'")
+        nameless = unnamed(app)
+        check(not nameless, "controls without a name on the technician sheet: " + "; ".join(nameless))
     except (StartFailure, TimeoutError) as error:
         check(False, str(error))
     finally:

@@ -278,6 +278,52 @@ private slots:
         expectFailure(*controller, controller->handleBarCode(code), message, fx->storeText());
     }
 
+    // The bytes an open cut off a damaged exchange box are kept beside it, as
+    // for any box; once an import fails they go, while what the user's own
+    // store kept aside stays.
+    void failedImportRemovesTheExchangeCutFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        const QByteArray sound = sharedFile({ProjectModel("PX", "Casa", {sharedDevice("T1")})});
+        QTest::newRow("damaged tail") << sound + "xyz"
+                                      << QStringLiteral("O arquivo baixado não é um projeto compartilhado válido");
+        QTest::newRow("no project") << test::boxFrame("projects", '\x0a' + countOf(0))
+                                    << QStringLiteral("O arquivo compartilhado não contém um projeto");
+    }
+    void failedImportRemovesTheExchangeCutFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        useReceiver();
+        // A damaged exchange box, opened by the store as an exchange opens it.
+        {
+            QFile damaged(SharedProjectBox::filePath());
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(sharedFile({shared}) + "xyz");
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("project_shared\\.cut-.*\\.box$")));
+        test::awaitTask(BoxUtils::loadBoxTmp(fx->boxes));
+        test::awaitTask(BoxUtils::closeBoxTmp(fx->boxes));
+        const QDir documents(fx->receiver.path());
+        const QStringList exchangeCut = {QStringLiteral("project_shared.cut-*.box")};
+        QCOMPARE(documents.entryList(exchangeCut, QDir::Files).size(), 1);
+        const QString ownCut = fx->receiver.filePath(QStringLiteral("orvana_db.cut-20261201-080000.box"));
+        {
+            QFile kept(ownCut);
+            QVERIFY(kept.open(QIODevice::WriteOnly));
+            kept.write("the user's own");
+        }
+
+        storeFile(QStringLiteral("QZ-0000ABCD"), file);
+        auto controller = importer();
+        expectFailure(*controller, controller->handleBarCode(QStringLiteral("QZ-0000ABCD")), message, fx->storeText());
+        QCOMPARE(documents.entryList(exchangeCut, QDir::Files), QStringList());
+        QFile kept(ownCut);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's own"));
+    }
+
     // A storage that never finishes answering: the usual time-out only
     // measures silence, the deadline ends the import all the same.
     void endlessAnswerEndsAtTheDeadline_data()

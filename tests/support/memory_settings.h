@@ -49,6 +49,7 @@ public:
     QCoro::Task<void> saveProjects(const QList<velanto::ProjectModel> &projects) override
     {
         m_projects = projects;
+        dropScenesOfDeletedProjects();
         co_return;
     }
     QCoro::Task<void> saveProject(const velanto::ProjectModel &project) override
@@ -62,7 +63,15 @@ public:
         ++deviceWrites;
         auto project = std::find_if(m_projects.begin(), m_projects.end(),
                                     [&](const auto &p) { return p.id() == device.projectId(); });
-        // Like the box store: only into the project the device names.
+        // Like the box store: into the project the device names, else into
+        // the first project that holds its serial number.
+        if (project == m_projects.end()) {
+            project = std::find_if(m_projects.begin(), m_projects.end(), [&](const auto &p) {
+                const auto list = p.devices();
+                return std::any_of(list.begin(), list.end(),
+                                   [&](const auto &d) { return d.serialNumber() == device.serialNumber(); });
+            });
+        }
         if (project == m_projects.end())
             co_return;
         QList<velanto::DeviceModel> list = project->devices();
@@ -77,6 +86,7 @@ public:
         m_projects.removeIf([&](const auto &p) { return p.id() == id; });
         if (m_lastProjectId == id)
             m_lastProjectId.clear();
+        dropScenesOfDeletedProjects();
         co_return;
     }
     QCoro::Task<void> removeDevice(const QString &serialNumber, const QString &projectId) override
@@ -108,6 +118,15 @@ public:
     velanto::BoxPtr updateReference(velanto::BoxPtr box) override { return box; }
 
 private:
+    // Like the box store: a deleted project's scenes go with it.
+    void dropScenesOfDeletedProjects()
+    {
+        m_scenes.removeIf([&](const auto &entry) {
+            return std::none_of(m_projects.cbegin(), m_projects.cend(),
+                                [&](const auto &p) { return p.id() == entry.key(); });
+        });
+    }
+
     QList<velanto::ProjectModel> m_projects;
     QString m_lastProjectId;
     bool m_expandedViewMode = false;

@@ -274,6 +274,25 @@ private slots:
         QCOMPARE(tabCycle(start, 400), first);
     }
 
+    // The app bar's project button is named for what it opens: a project
+    // named like another control of the bar gives no two controls one name.
+    void projectButtonIsNamedForWhatItOpens_data()
+    {
+        QTest::addColumn<QString>("projectName");
+        QTest::newRow("Casa") << "Casa";
+        QTest::newRow("named like the scenes button") << "Cenas";
+    }
+    void projectButtonIsNamedForWhatItOpens()
+    {
+        QFETCH(QString, projectName);
+        restart();
+        test::awaitTask(f.settings->saveProjects({ProjectModel(f.project.id(), projectName, f.project.devices())}));
+        newController();
+        QVERIFY(show());
+        QCOMPARE(accessibleName(item(QStringLiteral("projectButton"))), QStringLiteral("Projeto ") + projectName);
+        QCOMPARE(accessibleName(item(QStringLiteral("scenesButton"))), QStringLiteral("Cenas"));
+    }
+
     // Backwards the list is entered at its last row, which is brought into
     // sight, and left at the top for what is above it.
     void shiftTabWalksTheListBackwards()

@@ -275,7 +275,12 @@ private slots:
         openMenu();
         click(waitFor("techAccessOption"));
         typeCode("0000");
-        qWarning() << "NAMECHECK" << accessibleName(item("codeField")) << QAccessible::queryAccessibleInterface(item("codeField"))->role();
+        // Qt 6.4 passes on no name of a password field to the accessibility
+        // bus, only its description: both say what the field is.
+        QAccessibleInterface *code = QAccessible::queryAccessibleInterface(item("codeField"));
+        QVERIFY(code);
+        QCOMPARE(code->text(QAccessible::Name), QStringLiteral("Senha"));
+        QCOMPARE(code->text(QAccessible::Description), QStringLiteral("Senha"));
         press(waitFor("accessButton"));
         // The message fades in as an alert, which is what a screen reader
         // says at once; the code is ready to be typed over.

@@ -28,36 +28,13 @@
 #include "application.h"
 #include "core/platform/window_manager.h"
 #include "support/quick_items.h"
+#include "support/view_window_manager.h"
 
 using namespace velanto;
 using test::findItem;
+using test::ViewWindowManager;
 
 namespace {
-
-// The window as the host would hand it over; only showing it matters here.
-class ViewWindowManager final : public WindowManager {
-public:
-    explicit ViewWindowManager(QQuickView *view) : m_view(view) {}
-    bool isFullScreen() const override { return false; }
-    bool isMaximized() const override { return false; }
-    bool isMinimized() const override { return false; }
-    void leaveFullScreen() override {}
-    void unmaximize() override {}
-    void restore() override {}
-    void setSize(QSize size) override { m_view->resize(size); }
-    QRect geometry() const override { return m_view->geometry(); }
-    void setGeometry(QRect geometry) override { m_view->setGeometry(geometry); }
-    QList<QRect> screenAreas() const override { return {m_view->screen()->availableGeometry()}; }
-    void setMinimumSize(QSize size) override { m_view->setMinimumSize(size); }
-    void setTransparentBackground() override {}
-    void setMaximizable(bool) override {}
-    void setResizable(bool) override {}
-    void show() override { m_view->show(); }
-    void focus() override { m_view->requestActivate(); }
-
-private:
-    QQuickView *m_view;
-};
 
 QByteArray readFile(const QString &path)
 {

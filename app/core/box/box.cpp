@@ -67,10 +67,11 @@ void Box::open()
             m_contents.apply(frame);
         if (scan.validBytes < data.size()) {
             qCInfo(lcBox).noquote() << "Recovering corrupted box.";
-            keepCutTail(data, scan.validBytes);
+            const QString kept = keepCutTail(data, scan.validBytes);
             PosixFile::truncate(m_fd, scan.validBytes, m_boxPath);
             PosixFile::sync(m_fd, m_boxPath);
             ++m_counters.syncs;
+            m_cutAtOpen = CutTail{scan.validBytes, data.size() - scan.validBytes, kept};
         }
         m_writePos = scan.validBytes;
         m_open = true;
@@ -98,7 +99,7 @@ void Box::discoverFiles()
 
 // A bad frame may be a flipped bit in front of sound ones: what the cut takes
 // away is kept beside the box, dated, before the box file loses it.
-void Box::keepCutTail(const QByteArray &data, qint64 validBytes)
+QString Box::keepCutTail(const QByteArray &data, qint64 validBytes)
 {
     const QString stamped = m_directory + u'/' + m_name + QStringLiteral(".cut-")
                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -129,6 +130,7 @@ void Box::keepCutTail(const QByteArray &data, qint64 validBytes)
                                       .arg(data.size() - validBytes)
                                       .arg(validBytes)
                                       .arg(QDir::toNativeSeparators(m_boxPath), QDir::toNativeSeparators(kept));
+    return kept;
 }
 
 QByteArray Box::readWholeFile() const

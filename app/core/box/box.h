@@ -28,6 +28,15 @@ struct BoxCounters {
     quint64 syncs = 0;
 };
 
+// What opening a box cut off its damaged file: the offset of the first frame
+// that could not be read (0: nothing before it survived), how many bytes went,
+// and the file they were kept in.
+struct CutTail {
+    qint64 offset = 0;
+    qint64 bytes = 0;
+    QString keptAs;
+};
+
 // One open box: every live value in memory, the file written only by appending
 // frames through one ordered queue (and rewritten only by compaction).
 // A Box object outlives its closing; every operation on it then fails with
@@ -68,6 +77,9 @@ public:
     [[nodiscard]] QCoro::Task<void> putCoalesced(const BoxKey &key, const QVariant &value, std::chrono::milliseconds within);
 
     const BoxCounters &counters() const { return m_counters; }
+    // Set when the open found a damaged frame and cut the file there; the
+    // box then holds only what came before it.
+    const std::optional<CutTail> &cutAtOpen() const { return m_cutAtOpen; }
 
     // Marks the box closed and drops its contents, then finishes the queued
     // writes, flushes and closes the file and deletes the lock file. The task
@@ -97,7 +109,8 @@ private:
     QByteArray readWholeFile() const;
     void ensureOpen() const;
 
-    void keepCutTail(const QByteArray &data, qint64 validBytes);
+    // Returns the file the bytes were kept in.
+    QString keepCutTail(const QByteArray &data, qint64 validBytes);
 
     void scheduleDrain();
     void scheduleCoalescedFlush(std::chrono::milliseconds within);
@@ -139,6 +152,7 @@ private:
     std::vector<Job> m_coalesced;
     bool m_coalescedFlushScheduled = false;
     BoxCounters m_counters;
+    std::optional<CutTail> m_cutAtOpen;
     bool m_drainScheduled = false;
     bool m_draining = false;
     bool m_compacting = false;

@@ -98,21 +98,50 @@ private slots:
         test::awaitTask(settings->saveProject(before));
         reopen();
         QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Sala"));
+    }
 
-        // No project with that id: nothing is written, even where a project
-        // holds the serial (a shared device must not overwrite the user's).
+    // A device whose project id names no project is saved into the first
+    // project that holds its serial number; one that no project holds is not
+    // added anywhere, and nothing is written.
+    void saveDeviceOfAnUnknownProject_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QStringList>("addresses"); // every stored device's, in order, afterwards
+        QTest::newRow("held by the second project") << "S2" << QStringList{"127.0.0.2", "127.0.0.9", "127.0.0.2"};
+        QTest::newRow("held by two projects: the first") << "S1"
+                                                          << QStringList{"127.0.0.9", "127.0.0.2", "127.0.0.2"};
+        QTest::newRow("held by none") << "S77" << QStringList{"127.0.0.2", "127.0.0.2", "127.0.0.2"};
+    }
+    void saveDeviceOfAnUnknownProject()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QStringList, addresses);
+        const QList<ProjectModel> kept = settings->projects();
+        test::awaitTask(settings->saveProjects(
+            {ProjectModel("P1", "Casa", {makeDevice("S1", "a1b2c3", DeviceType::master, "P1")}),
+             ProjectModel("P2", "Loja",
+                          {makeDevice("S2", "d4e5f6", DeviceType::master, "P2"),
+                           makeDevice("S1", "a1b2c3", DeviceType::slave, "P2")})}));
         QFile file(boxFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         file.close();
-        const DeviceModel stray = makeDevice("S1", "a1b2c3", DeviceType::master, "P404").copyWith({.name = "Outra"});
-        test::awaitTask(settings->saveDevice(stray));
-        const DeviceModel unknown = makeDevice("S77", "ffffff", DeviceType::master, "P404");
-        test::awaitTask(settings->saveDevice(unknown));
-        QCOMPARE(settings->projects().at(0).devices().at(0).name(), QStringLiteral("Sala"));
-        QCOMPARE(settings->devices().size(), 1);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), bytes);
+
+        const DeviceModel moved = makeDevice(serial, "a1b2c3", DeviceType::master, "P404").copyWith({.ip = "127.0.0.9"});
+        test::awaitTask(settings->saveDevice(moved));
+        reopen();
+        QStringList stored;
+        for (const DeviceModel &device : settings->devices())
+            stored << device.ip();
+        QCOMPARE(stored, addresses);
+        if (addresses.contains(QStringLiteral("127.0.0.9"))) {
+            QCOMPARE(settings->projects().size(), 2);
+        } else {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), bytes);
+            file.close();
+        }
+        test::awaitTask(settings->saveProjects(kept));
     }
 
     void removeDeviceUndoesFirstSlaveLinks()
@@ -147,6 +176,42 @@ private slots:
         QCOMPARE(settings->lastProjectId(), QString());
         QCOMPARE(settings->projects().size(), 1);
         QCOMPARE(settings->projects().at(0).id(), QStringLiteral("P3"));
+    }
+
+    // A deleted project takes its scenes along, whichever way it went; the
+    // other projects keep theirs.
+    void deletedProjectTakesItsScenes_data()
+    {
+        QTest::addColumn<bool>("throughRemoveProject"); // else the list is saved without it
+        QTest::newRow("removeProject") << true;
+        QTest::newRow("saveProjects without it") << false;
+    }
+    void deletedProjectTakesItsScenes()
+    {
+        QFETCH(bool, throughRemoveProject);
+        const QList<ProjectModel> kept = settings->projects();
+        const ProjectModel gone("P7", "Sítio", {});
+        const ProjectModel stays("P8", "Loja", {});
+        test::awaitTask(settings->saveProjects({gone, stays}));
+        const QList<SceneModel> dinner{{"Jantar", {{"S1", "Z1", "Sala", true, "CH1", 30, 50, "Flat", {0, 0, 0, 0, 0, 0}}}}};
+        const QList<SceneModel> party{{"Festa", {{"S2", "Z2", "Loja", true, "CH2", 60, 50, "Rock", {1, 2, 3, 4, 5, 6}}}}};
+        test::awaitTask(settings->saveScenes(gone.id(), dinner));
+        test::awaitTask(settings->saveScenes(stays.id(), party));
+
+        if (throughRemoveProject)
+            test::awaitTask(settings->removeProject(gone.id()));
+        else
+            test::awaitTask(settings->saveProjects({stays}));
+        QVERIFY(settings->scenes(gone.id()).isEmpty());
+        reopen();
+        QVERIFY(settings->scenes(gone.id()).isEmpty());
+        QCOMPARE(settings->scenes(stays.id()), party);
+        // A project of the same id made later starts without them.
+        test::awaitTask(settings->saveProjects({gone, stays}));
+        QVERIFY(settings->scenes(gone.id()).isEmpty());
+
+        test::awaitTask(settings->saveScenes(stays.id(), {}));
+        test::awaitTask(settings->saveProjects(kept));
     }
 
     // The exchange box opens beside the application box: the store goes on

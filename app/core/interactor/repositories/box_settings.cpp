@@ -197,9 +197,30 @@ QCoro::Task<void> BoxSettings::putProjects(const QList<ProjectModel> &projects, 
     });
 }
 
+QCoro::Task<void> BoxSettings::putProjectList(const QList<ProjectModel> &projects)
+{
+    QCoro::Task<void> list = putProjects(projects);
+    if (!m_box->isOpen())
+        return list;
+    const QVariant stored = m_box->get(kScenes, QVariant());
+    QVariant kept = stored;
+    bool dropped = false;
+    for (const auto &[id, scenes] : SceneExt::storedProjects(stored)) {
+        const bool listed = std::any_of(projects.cbegin(), projects.cend(),
+                                        [&id = id](const ProjectModel &p) { return p.id() == id; });
+        if (!listed) {
+            kept = SceneExt::withProjectScenes(kept, id, {});
+            dropped = true;
+        }
+    }
+    if (!dropped)
+        return list;
+    return bothWritten(std::move(list), m_box->put(kScenes, kept));
+}
+
 QCoro::Task<void> BoxSettings::saveProjects(const QList<ProjectModel> &projects)
 {
-    return putProjects(projects);
+    return startTask([&] { return putProjectList(projects); });
 }
 
 QCoro::Task<void> BoxSettings::saveProject(const ProjectModel &project)
@@ -230,11 +251,22 @@ QCoro::Task<void> BoxSettings::saveDevice(const DeviceModel &device)
         const QList<ProjectModel> stored = projects();
         auto owner = std::find_if(stored.cbegin(), stored.cend(),
                                   [&](const ProjectModel &p) { return p.id() == device.projectId(); });
-        // A device goes only into the project it names: taken into another
-        // one, it would replace that project's device of the same serial.
+        // A device whose project id names no project (records kept from
+        // before imports were checked may carry a stale one) is still the
+        // device of the project that holds its serial number: dropping the
+        // save would leave its address and state behind for good. An import
+        // can no longer bring a device naming another project, so this never
+        // lets a shared device overwrite one of the user's.
+        if (owner == stored.cend()) {
+            owner = std::find_if(stored.cbegin(), stored.cend(), [&](const ProjectModel &p) {
+                const QList<DeviceModel> &devices = p.devices();
+                return std::any_of(devices.cbegin(), devices.cend(),
+                                   [&](const DeviceModel &d) { return d.serialNumber() == device.serialNumber(); });
+            });
+        }
         if (owner == stored.cend()) {
             qCWarning(lcBox).noquote() << "Device" << escapedControls(device.serialNumber()) << "not saved: no project"
-                                       << escapedControls(device.projectId());
+                                       << escapedControls(device.projectId()) << "and none holds it";
             return nothingToWrite();
         }
         const ProjectModel project = *owner;
@@ -253,10 +285,10 @@ QCoro::Task<void> BoxSettings::removeProject(const QString &id)
         QList<ProjectModel> stored = projects();
         stored.removeIf([&](const ProjectModel &p) { return p.id() == id; });
         if (lastProjectId() != id)
-            return putProjects(stored);
+            return putProjectList(stored);
         // Written before the list, in queue order.
         QCoro::Task<void> cleared = m_box->put(kLastProjectId, QString());
-        return bothWritten(std::move(cleared), putProjects(stored));
+        return bothWritten(std::move(cleared), putProjectList(stored));
     });
 }
 

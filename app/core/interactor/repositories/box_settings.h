@@ -66,6 +66,11 @@ private:
     enum class Pace { AtOnce, Coalesced };
 
     [[nodiscard]] QCoro::Task<void> putProjects(const QList<ProjectModel> &projects, Pace pace = Pace::AtOnce);
+    // A list that may leave projects out: the scenes of every project it no
+    // longer holds go with them, whichever way the project was deleted, so
+    // that no scene outlives its project and a project imported later under
+    // the same id starts with its own scenes only.
+    [[nodiscard]] QCoro::Task<void> putProjectList(const QList<ProjectModel> &projects);
     void checkOpen();
 
     BoxPtr m_box;

@@ -188,6 +188,22 @@ QVariant projectScenes(const QString &projectId, const QList<SceneModel> &scenes
     return SceneExt::withProjectScenes(QVariant(), projectId, scenes);
 }
 
+// An open of a damaged exchange box keeps the bytes it cuts off beside it,
+// as it does for any box. Those are a download, not the user's data: once an
+// import failed nothing will read them, and they would stay in the documents
+// folder for good. The application box's own cut files are the user's and
+// are never touched here.
+void removeCutFiles()
+{
+    QDir folder(BoxUtils::documentsDirectory());
+    const QString pattern = BoxUtils::kSharedBox + QStringLiteral(".cut-*") + QLatin1String(BoxStore::BoxFileExtension);
+    const QStringList cut = folder.entryList({pattern}, QDir::Files);
+    for (const QString &name : cut) {
+        if (!folder.remove(name))
+            qCWarning(lcBox).noquote() << "Cannot delete" << QDir::toNativeSeparators(folder.filePath(name));
+    }
+}
+
 QByteArray readFile()
 {
     QFile file(filePath());
@@ -340,8 +356,10 @@ QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes)
         failure = std::current_exception();
     }
     co_await closeExchangeBox(store);
-    if (failure)
+    if (failure) {
+        removeCutFiles();
         std::rethrow_exception(failure);
+    }
     co_return project;
 }
 

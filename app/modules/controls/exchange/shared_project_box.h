@@ -33,7 +33,9 @@ QString filePath();
 
 // Replaces the exchange box file with `bytes` and returns the first project of
 // its "projects" entry. Fails, with a message for the user, when the bytes are
-// not a box file or the entry is not a non-empty list of projects.
+// not a box file or the entry is not a non-empty list of projects; a failure
+// also deletes what opens of a damaged exchange box cut off and kept beside it
+// ("project_shared.cut-*"), and nothing of the application box.
 [[nodiscard]] QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes);
 
 // Deletes the exchange box file; false when it could not be deleted.

@@ -70,6 +70,14 @@ Item {
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                 rightPadding: toggle.width + 8
                 Accessible.name: "Senha"
+                // Qt 6.4 passes on no name of a password field to the
+                // accessibility bus, and sets the field's description to its
+                // placeholder whenever a screen reader connects: the
+                // placeholder is what a screen reader hears. The label on the
+                // border shows it, so the placeholder itself is not drawn.
+                Accessible.description: placeholderText
+                placeholderText: "Senha"
+                placeholderTextColor: "transparent"
                 onTextEdited: sheet.controller.setPassword(text)
                 onAccepted: sheet.confirm()
 

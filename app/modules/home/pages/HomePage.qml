@@ -179,7 +179,10 @@ Page {
                 objectName: "projectButton"
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
-                Accessible.name: page.title
+                // Named for what it opens, not by the project's name alone: a
+                // project called like another control ("Cenas") would give
+                // two controls of one name.
+                Accessible.name: "Projeto " + page.title
                 Accessible.onPressAction: projectButton.clicked()
                 Layout.fillWidth: true
                 Layout.maximumWidth: implicitWidth

@@ -23,6 +23,19 @@ StoreFailureController::StoreFailureController(std::exception_ptr failure, BoxSt
 {
 }
 
+StoreFailureController::StoreFailureController(BoxPtr opened, BoxStore *boxes, QObject *parent)
+    : StoreFailureController(QString(), boxes, parent, Fault::SetAside)
+{
+    showSetAside(std::move(opened));
+}
+
+QString StoreFailureController::setAsideWhole(const BoxPtr &box)
+{
+    if (!box || !box->cutAtOpen() || box->cutAtOpen()->offset != 0)
+        return {};
+    return QDir::toNativeSeparators(box->cutAtOpen()->keptAs);
+}
+
 StoreFailureController::Fault StoreFailureController::faultOf(std::exception_ptr failure)
 {
     try {
@@ -74,6 +87,13 @@ void StoreFailureController::quit()
     emit quitRequested();
 }
 
+void StoreFailureController::goOn()
+{
+    if (m_fault != Fault::SetAside || !m_box)
+        return;
+    QTimer::singleShot(0, this, [this] { emit storeOpened(); });
+}
+
 QCoro::Task<void> StoreFailureController::_keepAside()
 {
     QPointer<StoreFailureController> self(this);
@@ -111,6 +131,10 @@ QCoro::Task<void> StoreFailureController::_tryAgain()
         if (!self)
             co_return;
         qCInfo(lcApp).noquote() << "The application box opened on a new try";
+        if (!setAsideWhole(box).isEmpty()) {
+            showSetAside(std::move(box));
+            co_return;
+        }
         opened(std::move(box));
         co_return;
     } catch (...) {
@@ -126,6 +150,18 @@ void StoreFailureController::opened(BoxPtr box)
 {
     m_box = std::move(box);
     QTimer::singleShot(0, this, [this] { emit storeOpened(); });
+}
+
+void StoreFailureController::showSetAside(BoxPtr box)
+{
+    m_box = std::move(box);
+    m_keptAs = setAsideWhole(m_box);
+    m_fault = Fault::SetAside;
+    // The page names the file: it is all the user has of the lost projects.
+    m_reason = m_keptAs;
+    qCWarning(lcApp).noquote() << "The application box was damaged from its start and opens empty; its content is kept in"
+                               << m_keptAs;
+    emit reasonChanged();
 }
 
 void StoreFailureController::setFailure(std::exception_ptr failure, std::optional<Fault> knownFault)

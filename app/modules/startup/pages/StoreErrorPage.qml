@@ -8,7 +8,8 @@ import Velanto
 // why, and the ways on. Without it the user could not get past a damaged file
 // at all. Only a damaged file is offered to be moved aside: a file held by
 // another program, or one this user may not open, is sound and waits for the
-// user to try again.
+// user to try again. A file damaged from its start opens empty, its bytes kept
+// in another file: the page names that file before the user goes on.
 Page {
     id: page
     objectName: "StoreErrorPage"
@@ -18,6 +19,7 @@ Page {
     required property StoreFailureController controller
     readonly property bool working: controller.state.isLoading
     readonly property bool damaged: controller.canKeepAside
+    readonly property bool setAside: controller.fault === StoreFailureController.SetAside
 
     Material.theme: Material.Dark
     Material.primary: AppTheme.colors.primary
@@ -43,7 +45,8 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font: AppTheme.titleLarge
-            text: "Não foi possível abrir os dados do aplicativo"
+            text: page.setAside ? "Os dados do aplicativo estavam danificados"
+                                : "Não foi possível abrir os dados do aplicativo"
             Accessible.role: Accessible.Heading
         }
         Label {
@@ -61,6 +64,8 @@ Page {
                             + " Motivo:"
                 case StoreFailureController.Unavailable:
                     return "O arquivo com os projetos salvos não pôde ser aberto. Motivo:"
+                case StoreFailureController.SetAside:
+                    return "Nada do arquivo com os projetos salvos pôde ser lido. O conteúdo dele foi guardado em:"
                 default:
                     return "O arquivo com os projetos salvos não pôde ser lido. Motivo:"
                 }
@@ -92,6 +97,8 @@ Page {
                             + " e tente de novo."
                 case StoreFailureController.Unavailable:
                     return "O arquivo não foi alterado. Tente de novo."
+                case StoreFailureController.SetAside:
+                    return "O aplicativo continua sem projetos salvos. O arquivo guardado não é apagado."
                 default:
                     return "O arquivo danificado não é apagado: ele fica na mesma pasta, com a data e a hora no nome."
                 }
@@ -114,10 +121,24 @@ Page {
             onClicked: page.controller.keepAsideAndStartEmpty()
         }
         Button {
+            objectName: "goOnButton"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            visible: page.setAside
+            highlighted: true
+            Material.accent: AppTheme.colors.inversePrimary
+            font.capitalization: Font.MixedCase
+            enabled: !page.working
+            focus: visible
+            text: "Continuar sem projetos"
+            Accessible.name: text
+            onClicked: page.controller.goOn()
+        }
+        Button {
             objectName: "tryAgainButton"
             Layout.fillWidth: true
             Layout.topMargin: 8
-            visible: !page.damaged
+            visible: !page.damaged && !page.setAside
             highlighted: true
             Material.accent: AppTheme.colors.inversePrimary
             font.capitalization: Font.MixedCase
