@@ -15,8 +15,25 @@ private slots:
     void mistypedWordIsAUsageError();
 
 private:
+    // Starts the program without any display (a window start would fail)
+    // and waits for its end; false when it does not end normally in time.
+    bool runWithoutDisplay(QProcess &process, const QStringList &arguments, const QString &logDir);
+
     QString m_program;
 };
+
+bool tst_command_line::runWithoutDisplay(QProcess &process, const QStringList &arguments, const QString &logDir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Any attempt to open a window or the library's start-up would fail here.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("VELANTO_LOG_DIR"), logDir);
+    process.setProcessEnvironment(environment);
+    process.start(m_program, arguments);
+    return process.waitForFinished(15000) && process.exitStatus() == QProcess::NormalExit;
+}
 
 void tst_command_line::initTestCase()
 {
@@ -60,16 +77,7 @@ void tst_command_line::answered()
     QVERIFY(logs.isValid());
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Any attempt to open a window or the library's start-up would fail here.
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("VELANTO_LOG_DIR"), logs.path());
-    process.setProcessEnvironment(environment);
-    process.start(m_program, arguments);
-    QVERIFY(process.waitForFinished(15000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(runWithoutDisplay(process, arguments, logs.path()));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(process.readAllStandardError(), QByteArray());
 
@@ -97,15 +105,7 @@ void tst_command_line::mistypedWordIsAUsageError()
     QFETCH(QString, shown);
     QTemporaryDir logs;
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("VELANTO_LOG_DIR"), logs.path());
-    process.setProcessEnvironment(environment);
-    process.start(m_program, arguments);
-    QVERIFY(process.waitForFinished(15000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(runWithoutDisplay(process, arguments, logs.path()));
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),

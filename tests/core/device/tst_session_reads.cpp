@@ -23,6 +23,16 @@ const QString kAddress = QStringLiteral("127.0.0.9");
 // went unanswered, never because the machine was slow.
 const CommandTimeouts kPatient{60s, 60s};
 
+// The messages of the error states a page went through, in order.
+QStringList errorsTold(const QList<PageState> &states)
+{
+    QStringList told;
+    for (const PageState &s : states)
+        if (s.isError())
+            told.append(s.message());
+    return told;
+}
+
 // A store holding one project with one eight-zone master, and that device's
 // state in process. The store is closed when the test ends.
 struct OneDeviceHome {
@@ -193,11 +203,7 @@ private slots:
             QCOMPARE(shown.volume(), zone.volume());
             QVERIFY(!home.allDevicesOnline());
             QVERIFY(!settings.projects().first().devices().first().active());
-            QStringList told;
-            for (const PageState &s : std::as_const(states))
-                if (s.isError())
-                    told.append(s.message());
-            QCOMPARE(told, QStringList{QStringLiteral("O dispositivo \"Master 1\" não responde")});
+            QCOMPARE(errorsTold(states), QStringList{QStringLiteral("O dispositivo \"Master 1\" não responde")});
             // Speaking again: whatever it says, it is back.
             transport->release();
             QTRY_VERIFY_WITH_TIMEOUT(home.silentDevices().isEmpty(), 10000);
@@ -232,11 +238,7 @@ private slots:
             QCOMPARE(home.projectZones().first().volume(), 41);
             QCOMPARE(settings.projects().first().devices().first().zones().first().volume(), 41);
             QCOMPARE(home.connections().find(kAddress)->transport(), transport);
-            QStringList told;
-            for (const PageState &s : std::as_const(states))
-                if (s.isError())
-                    told.append(s.message());
-            QCOMPARE(told, QStringList{QStringLiteral("Erro ao enviar comando")});
+            QCOMPARE(errorsTold(states), QStringList{QStringLiteral("Erro ao enviar comando")});
         }
     }
 };
