@@ -439,6 +439,35 @@ private slots:
         QCOMPARE(f->received[0].size(), sent + 1);
     }
 
+    // A group change the silent device carried out is still asked for when
+    // the page is closed and opened again while the device stays silent:
+    // the store ends with what the device has.
+    void unknownSettingOutlivesAReopenWhoseReadFails()
+    {
+        f->readForEdits(0);
+        f->control("noreply " + kMasterIp + " all");
+        test::awaitTask(c().onAddZoneToGroup(c().device().groups().at(2), c().device().zones().at(2)), 30000);
+        QCOMPARE(f->devices.at(0)->state().group(3), QStringList{"Z3"});
+        QVERIFY(c().isSettling());
+
+        c().dispose();
+        f->read(0);
+        QVERIFY(!f->errors.isEmpty());
+        QVERIFY(c().isSettling());
+        f->control("clear " + kMasterIp);
+        QTRY_VERIFY_WITH_TIMEOUT(!c().isSettling(), 30000);
+        QCOMPARE(ids(c().device().groups().at(2).zones()), QStringList{"Z3"});
+        QCOMPARE(ids(f->storedDevice(0).groups().at(2).zones()), QStringList{"Z3"});
+
+        // Another device's page does not inherit it.
+        f->control("noreply " + kMasterIp + " all");
+        test::awaitTask(c().onAddZoneToGroup(c().device().groups().at(2), c().device().zones().at(3)), 30000);
+        QVERIFY(c().isSettling());
+        c().dispose();
+        f->read(1);
+        QVERIFY(!c().isSettling());
+    }
+
     void maximumVolumeOfAStereoZone()
     {
         f->readForEdits(0);

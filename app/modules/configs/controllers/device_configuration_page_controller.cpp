@@ -107,6 +107,11 @@ QCoro::Task<void> DeviceConfigurationPageController::init(DeviceModel device)
     const quint64 session = ++m_session;
     m_device.setValue(device);
     m_deviceName.setValue(device.name());
+    // A full read takes everything the last visit left unknown; a failed
+    // one leaves it to be asked for again.
+    if (m_carriedDevice != device.macAddress())
+        m_carriedUnknown.clear();
+    m_carriedDevice.clear();
     if (!device.active())
         co_return;
 
@@ -139,6 +144,8 @@ QCoro::Task<void> DeviceConfigurationPageController::init(DeviceModel device)
         kOwner, {react([this] { m_availableZones.setValue(DeviceConfiguration::availableZones(m_device.value())); },
                        bindableDevice()),
                  react([this] { reportWrite(m_settings->saveDevice(m_device.value())); }, bindableDevice())});
+    for (const QString &line : std::exchange(m_carriedUnknown, {}))
+        settleLater(line);
 }
 
 QCoro::Task<void> DeviceConfigurationPageController::readAndSave()
@@ -150,8 +157,10 @@ QCoro::Task<void> DeviceConfigurationPageController::readAndSave()
             co_return;
         try {
             co_await self->_updateDeviceData();
-            if (self && self->m_session == session)
+            if (self && self->m_session == session) {
+                self->m_carriedUnknown.clear();
                 self->reportWrite(self->m_settings->saveDevice(self->m_device.value()));
+            }
         } catch (const SessionEnded &) {
         } catch (...) {
             if (self && self->m_session == session)
@@ -184,7 +193,8 @@ void DeviceConfigurationPageController::dispose()
         m_confirmedBase.clear();
         m_reading = false;
         m_linesDuringRead.clear();
-        m_unknownSettings.clear();
+        m_carriedDevice = m_device.value().macAddress();
+        m_carriedUnknown = std::exchange(m_unknownSettings, {});
         m_settleTimer->stop();
         m_settleAttempts = 0;
         baseDispose(kOwner);

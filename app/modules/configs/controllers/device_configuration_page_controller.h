@@ -253,6 +253,11 @@ private:
     QStringList m_unknownSettings;
     QTimer *m_settleTimer;
     int m_settleAttempts = 0;
+    // What a closed visit left unknown, and on which device: a new visit
+    // whose read fails asks for it again, or the store keeps a value the
+    // device may no longer have.
+    QString m_carriedDevice;
+    QStringList m_carriedUnknown;
 };
 
 } // namespace velanto
