@@ -39,13 +39,7 @@ HomePageController::HomePageController(SettingsContract *settings, Router *route
           }),
       m_commands(m_connections, this,
                  [this](QString line, QString mac, QString failure) { return _commandFailed(line, mac, failure); }),
-      m_readBack(
-          this, [this](const QString &mac) { return m_connections.isReady(mac); },
-          [this](const QString &mac) {
-              m_heard.remove(mac.toLower());
-              if (const auto device = _getDeviceInProject({}, mac))
-                  _readAgain(*device);
-          })
+      m_watch(new DeviceWatch([this](const QString &mac) { return m_connections.isReady(mac); }, this))
 {
     m_presets.setValue(equalizerPresets());
 
@@ -60,6 +54,14 @@ HomePageController::HomePageController(SettingsContract *settings, Router *route
             m_currentZone.setValue(zones.first());
     }
     m_currentEqualizer.setValue(m_presets.value().last());
+    connect(m_watch, &DeviceWatch::pendingZonesChanged, this, &HomePageController::pendingZonesChanged);
+    connect(m_watch, &DeviceWatch::silentDevicesChanged, this, &HomePageController::silentDevicesChanged);
+    connect(m_watch, &DeviceWatch::readAgain, this, [this](const QString &mac) {
+        if (const auto device = _getDeviceInProject({}, mac))
+            guarded("_readAgain", [&] { _readAgain(*device); });
+    });
+    connect(m_watch, &DeviceWatch::wentSilent, this,
+            [this](const QString &mac) { guarded("_deviceSilent", [&] { _deviceSilent(mac); }); });
     registerOwnReactions();
     m_scenes = new SceneController(this, m_settings);
 }
@@ -323,7 +325,7 @@ QCoro::Task<void> HomePageController::_updateDevicesState()
             }
         // A device that takes connections but answers nothing stays offline
         // until it sends something again.
-        const bool silent = m_silent.contains(device.macAddress().toLower());
+        const bool silent = m_watch->isSilent(device.macAddress());
         const DeviceModel updated = latest.copyWith({.active = reachable && !silent});
         if (updated.serialNumber() == m_currentDevice.value().serialNumber())
             m_currentDevice.setValue(updated);

@@ -17,14 +17,13 @@
 #include "core/interactor/controllers/base_controller.h"
 #include "core/enums/zone_data_type.h"
 #include "core/device/device_sessions.h"
-#include "core/device/read_back.h"
 #include "core/models/project_model.h"
 #include "core/models/record_list_model.h"
 #include "core/utils/zone_settings.h"
 #include "modules/home/controllers/home_connections.h"
 #include "modules/home/controllers/home_lists.h"
 #include "modules/home/controllers/scene_controller.h"
-#include "modules/home/controllers/unconfirmed_settings.h"
+#include "modules/home/controllers/device_watch.h"
 #include "modules/home/controllers/zone_command_sender.h"
 
 namespace velanto {
@@ -130,8 +129,8 @@ public:
     SceneController *scenes() const { return m_scenes; }
     QString currentZoneDeviceName() const { return m_currentZoneDeviceName.value(); }
     QBindable<QString> bindableCurrentZoneDeviceName() { return &m_currentZoneDeviceName; }
-    QStringList pendingZones() const { return m_unconfirmed.pendingZones(); }
-    QStringList silentDevices() const { return m_silent; }
+    QStringList pendingZones() const { return m_watch->pendingZones(); }
+    QStringList silentDevices() const { return m_watch->silentDevices(); }
     // What a zone's controls say beside their values: empty, "Aguardando
     // confirmação" or "Dispositivo sem resposta". The lists are passed so that
     // a binding follows them.
@@ -268,8 +267,8 @@ private:
     // The device's whole state asked for again, its zones' equalisers included.
     void _readAgain(const DeviceModel &device);
     // The device took a setting and then answered nothing when read back:
-    // its unconfirmed settings go back, it shows offline, and the user is told.
-    void _deviceSilent(const DeviceModel &device);
+    // it shows offline, and the user is told.
+    void _deviceSilent(const QString &mac);
     [[nodiscard]] QCoro::Task<void> _handleBadStateConnection(QString text, std::function<void()> errorCalback = {});
     // Undo of an optimistic change: the zone as it was, in the model and the store.
     // Puts back one value of the zone (the one a failed command changed) as
@@ -346,11 +345,6 @@ private:
     bool m_showing = false;
     // Operations started and not yet ended.
     int m_running = 0;
-    UnconfirmedSettings m_unconfirmed;
-    // Devices (MAC, lower case) found silent, until they send anything again.
-    QStringList m_silent;
-    // Devices being read back that sent a line since their last read went out.
-    QSet<QString> m_heard;
 
 public:
     // Whether a command still waits for its reply or time-out, or a device is
@@ -359,8 +353,8 @@ public:
     HomeLists m_lists;
     HomeConnections m_connections;
     ZoneCommandSender m_commands;
-    // The devices whose settings went unconfirmed, read back until they answer.
-    ReadBackSchedule m_readBack;
+    // What the page still waits to hear from each device.
+    DeviceWatch *m_watch;
 
 private:
     SceneController *m_scenes = nullptr;

@@ -11,32 +11,13 @@
 #include "core/utils/qz_cmd_builder.h"
 #include "core/utils/zone_settings.h"
 
-#include <QCoro/QCoroTimer>
-#include <QTimer>
-
-#include <chrono>
 
 namespace velanto {
 
 
 namespace {
 
-constexpr std::chrono::milliseconds kBandPause{100};
-
 const QString kSendError = QStringLiteral("Erro ao enviar comando");
-
-// The device needs the full pause between two bands; a coarse timer may end
-// up to 5 % early.
-QCoro::Task<void> bandPause()
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.start(kBandPause);
-    // Awaited as a timer, not as its timeout signal: the signal's private
-    // argument reaches a generic signal awaiter as a null reference.
-    co_await timer;
-}
 
 } // namespace
 
@@ -105,7 +86,7 @@ void HomePageController::applySetting(const char *what, ZoneModel before, const 
         const ZoneSettings::Line line = settingLines(m_currentZone.value(), change).first();
         // What a failed send puts back is the zone as it was before this change.
         std::function<void()> restore = _restoreZone(before, line.field);
-        m_unconfirmed.sent(line.line, restore);
+        m_watch->sent(line.line, restore);
         m_commands.send(line.line, before.deviceMacAddress(), restore, burst);
         _updateZonesInProject({m_currentZone.value()});
     });
@@ -158,7 +139,7 @@ void HomePageController::setFrequency(const Frequency &band)
         const QList<ZoneSettings::Line> lines = settingLines(zone, {.bands = {band}});
         if (!m_commands.sendNow({lines.at(0).line, lines.at(1).line}, mac, undo))
             return;
-        m_unconfirmed.sent(lines.at(2).line, undo);
+        m_watch->sent(lines.at(2).line, undo);
         m_commands.send(lines.at(2).line, mac, undo);
         _updateZonesInProject({zone});
     });
@@ -183,29 +164,22 @@ QCoro::Task<void> HomePageController::applyPreset(EqualizerModel preset)
         const EqualizerModel previousEqualizer = self->m_currentEqualizer.value();
         const ZoneModel zone = self->m_currentZone.value();
         const QString mac = zone.deviceMacAddress();
-        // A preset chosen while the connections are still being opened waits for them.
-        co_await self->m_connections.whenReady(mac, kDeviceConnectTimeout);
-        if (!self)
-            co_return;
         std::exception_ptr failure;
         try {
-            // The pause goes between two bands only: after the last one the
-            // preset is done, and the page is not held under its barrier.
-            for (const ZoneSettings::Line &line : self->settingLines(zone, {.bands = preset.frequencies()})) {
-                if (line.pausedBefore) {
-                    co_await bandPause();
-                    if (!self)
-                        co_return;
-                }
-                self->m_connections.send(line.line, {}, mac);
-            }
+            // A preset chosen while the connections are still being opened waits for them.
+            // Held before it is awaited: a temporary in a co_await expression
+            // is destroyed twice by this compiler.
+            QCoro::Task<void> sending =
+                self->m_commands.sendPaced(self->settingLines(zone, {.bands = preset.frequencies()}), mac);
+            co_await std::move(sending);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!self)
             co_return;
         if (failure) {
-            qCCritical(lcController).noquote() << "Erro ao configurar equalizador --> " + failureText(failure);
+            qCCritical(lcController).noquote()
+                << "Erro ao configurar equalizador --> " + escapedControls(failureText(failure));
             // Only the equaliser goes back: the zone's other values may have
             // changed on the device meanwhile.
             self->m_currentEqualizer.setValue(previousEqualizer);
@@ -262,7 +236,8 @@ QCoro::Task<bool> HomePageController::sendToEveryDevice(std::function<QString(co
             try {
                 self->m_connections.send(line(device.macAddress()), device.ip());
             } catch (...) {
-                qCCritical(lcController).noquote() << failure + " --> " + failureText(std::current_exception());
+                qCCritical(lcController).noquote()
+                    << failure + " --> " + escapedControls(failureText(std::current_exception()));
                 self->m_currentDevice.setValue(device);
                 self->setError(AppException(kSendError));
                 co_return false;

@@ -21,25 +21,10 @@ void HomePageController::_handleAsyncResponse(const QString &text)
     if (m_scenes)
         m_scenes->deviceText(text);
     const AllZonesParsedResponse lines = QzCmdBuilder::parseResponse(text);
-    const QStringList pendingBefore = m_unconfirmed.pendingZones();
-    const qsizetype silentBefore = m_silent.size();
-    for (const ParsedResponse &line : lines) {
-        const QString mac = line.macAddress.toLower();
-        m_heard.insert(mac);
-        m_silent.removeAll(mac);
-        m_unconfirmed.confirmed(mac, OrvanaCommandsExt::wireText(line.cmd), line.zoneId);
-        // The last answer of a read of the whole device: it is settled.
-        if (line.cmd == OrvanaCommands::qzEqSetAll && m_readBack.contains(mac))
-            if (const auto device = _getDeviceInProject({}, mac);
-                device && !device->zones().isEmpty() && device->zones().last().id() == line.zoneId) {
-                m_readBack.answered(mac);
-                m_unconfirmed.forget(mac);
-            }
-    }
-    if (m_silent.size() != silentBefore)
-        emit silentDevicesChanged();
-    if (m_unconfirmed.pendingZones() != pendingBefore)
-        emit pendingZonesChanged();
+    m_watch->heard(lines, [this](const QString &mac) {
+        const auto device = _getDeviceInProject({}, mac);
+        return device && !device->zones().isEmpty() ? device->zones().last().id() : QString();
+    });
     for (const ParsedResponse &line : lines)
         qCDebug(lcController).noquote() << "[DBG] -> "
                                                + escapedControls("[" + line.macAddress + "]["
@@ -141,62 +126,31 @@ void HomePageController::_handleUnconfirmed(const UnconfirmedCommand &command, c
             m_currentDevice.setValue(*device);
         qCCritical(lcController).noquote() << "Socket Error --> " + escapedControls(command.text());
     }
-    // A setting that was not confirmed may still have been carried out: what
-    // the device has is read again, until it answers (a bounded number of
-    // times: a device that never answers a query is not asked for ever).
-    const QString word = OrvanaCommandsExt::wireText(command.word);
-    const bool query = word.endsWith(QLatin1String("_get"));
-    const QString mac = command.macAddress.toLower();
-    if (command.reason == UnconfirmedCommand::Reason::TimedOut && !query
-        && m_unconfirmed.timedOut(mac, word, command.target))
-        emit pendingZonesChanged();
-    if (!device)
-        return;
-    // Nothing at all came back from a read made to settle a setting: the
-    // device is not answering, whatever its connection says.
-    if (query && command.reason == UnconfirmedCommand::Reason::TimedOut && m_readBack.contains(mac)
-        && !m_heard.contains(mac))
-        _deviceSilent(*device);
-    if (query)
-        m_readBack.queryUnanswered(device->macAddress());
-    else if (word.endsWith(QLatin1String("_set")))
-        m_readBack.settingUnconfirmed(device->macAddress());
+    m_watch->unconfirmed(command, device.has_value());
 }
 
-void HomePageController::_deviceSilent(const DeviceModel &device)
+void HomePageController::_deviceSilent(const QString &mac)
 {
-    const QString mac = device.macAddress().toLower();
-    if (m_silent.contains(mac))
+    const auto latest = _getDeviceInProject({}, mac);
+    if (!latest)
         return;
-    m_silent.append(mac);
-    // Back to what the device last confirmed: nothing says it took the rest.
-    for (const std::function<void()> &restore : m_unconfirmed.takeAll(mac))
-        restore();
-    emit pendingZonesChanged();
-    emit silentDevicesChanged();
-    if (const auto latest = _getDeviceInProject({}, mac)) {
-        const DeviceModel offline = latest->copyWith({.active = false});
-        if (m_currentDevice.value().serialNumber() == offline.serialNumber())
-            m_currentDevice.setValue(offline);
-        _updateDeviceInProject(offline);
-    }
+    const DeviceModel offline = latest->copyWith({.active = false});
+    if (m_currentDevice.value().serialNumber() == offline.serialNumber())
+        m_currentDevice.setValue(offline);
+    _updateDeviceInProject(offline);
     qCCritical(lcController).noquote() << "Device not answering [" + escapedControls(mac) + "]";
-    setError(AppException(QStringLiteral("O dispositivo \"%1\" não responde").arg(device.name())));
+    setError(AppException(QStringLiteral("O dispositivo \"%1\" não responde").arg(latest->name())));
 }
 
 QString HomePageController::zoneStatus(const ZoneModel &zone, const QStringList &pending,
                                        const QStringList &silent) const
 {
-    if (silent.contains(zone.deviceMacAddress().toLower()))
-        return QStringLiteral("Dispositivo sem resposta");
-    if (pending.contains(UnconfirmedSettings::zoneKey(zone.deviceMacAddress(), zone.id())))
-        return QStringLiteral("Aguardando confirmação");
-    return {};
+    return DeviceWatch::zoneStatus(zone.deviceMacAddress(), zone.id(), pending, silent);
 }
 
 bool HomePageController::isSettling() const
 {
-    return !m_readBack.isEmpty() || m_connections.hasUnanswered();
+    return m_watch->isReadingBack() || m_connections.hasUnanswered();
 }
 
 void HomePageController::_readAgain(const DeviceModel &device)

@@ -7,11 +7,48 @@
 #include "core/utils/task_failure.h"
 #include "modules/home/controllers/home_connections.h"
 
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+#include <chrono>
+
 namespace velanto {
 
 namespace {
 constexpr int kBurstMs = 200;
+constexpr std::chrono::milliseconds kBandPause{100};
+
+// The device needs the full pause between two bands; a coarse timer may end
+// up to 5 % early.
+QCoro::Task<void> bandPause()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(kBandPause);
+    // Awaited as a timer, not as its timeout signal: the signal's private
+    // argument reaches a generic signal awaiter as a null reference.
+    co_await timer;
+}
 } // namespace
+
+QCoro::Task<void> ZoneCommandSender::sendPaced(QList<ZoneSettings::Line> lines, QString mac)
+{
+    QPointer<QObject> owner = m_owner;
+    co_await m_connections.whenReady(mac, kDeviceConnectTimeout);
+    // The pause goes between two bands only: after the last one the lines
+    // are done, and the page is not held under its barrier.
+    for (const ZoneSettings::Line &line : lines) {
+        if (!owner)
+            co_return;
+        if (line.pausedBefore) {
+            co_await bandPause();
+            if (!owner)
+                co_return;
+        }
+        m_connections.send(line.line, {}, mac);
+    }
+}
 
 ZoneCommandSender::ZoneCommandSender(HomeConnections &connections, QObject *owner, Failed failed)
     : m_connections(connections), m_owner(owner), m_failed(std::move(failed)), m_bursts(kBurstMs, owner)

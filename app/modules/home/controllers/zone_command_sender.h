@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "core/utils/debouncer.h"
+#include "core/utils/zone_settings.h"
 
 namespace velanto {
 
@@ -40,6 +41,10 @@ public:
     // written stops the rest and is failed with `undo`. False when that
     // happened at once (nothing waits).
     bool sendNow(const QStringList &lines, const QString &mac, Undo undo);
+    // Lines written in order once the device's connection is ready (no
+    // longer than a connect may take), each paused before as it asks; the
+    // first that cannot be written ends the rest with its failure.
+    [[nodiscard]] QCoro::Task<void> sendPaced(QList<ZoneSettings::Line> lines, QString mac);
     // The failure path of a line that was not written, for a caller that
     // wrote it itself.
     void fail(const QString &line, const QString &mac, const QString &failure, Undo undo);
