@@ -55,6 +55,7 @@ private slots:
     void zonesAsksTheDevices_data();
     void zonesAsksTheDevices();
     void parallelRelativeVolumesAddUp();
+    void unansweredRelativeVolumeKeepsWhatTheProgramHeard();
 
 private:
     // Runs the program to its end while this test's devices keep answering.
@@ -377,6 +378,26 @@ void tst_zone_commands_program::parallelRelativeVolumesAddUp()
     }
     QCOMPARE(state.zone(QStringLiteral("Z1"))->volume, 35);
     QCOMPARE(testsupport::HomeFixture::zoneOf(f->storedProject(), 0, QStringLiteral("Z1"))->volume(), 35);
+}
+
+// The device takes the command line's setting but answers only the running
+// program's listening connection: the setting fails for the command line, and
+// the store keeps the value the program heard, not the one the command line
+// read before it.
+void tst_zone_commands_program::unansweredRelativeVolumeKeepsWhatTheProgramHeard()
+{
+    f = std::make_unique<testsupport::HomeFixture>();
+    QVERIFY(f->start(kBase));
+    startRunningProgram();
+    auto &state = f->devices[0].sim->state();
+    state.handle("qz_vol_set," + f->mac(0) + ",Z1,10");
+    f->devices[0].sim->setNoReply({QStringLiteral("qz_vol_set")});
+    const Run result = run({QStringLiteral("zone"), QStringLiteral("Z1@Master1"), QStringLiteral("--volume"),
+                            QStringLiteral("+7")});
+    QCOMPARE(result.status, 1);
+    QCOMPARE(state.zone(QStringLiteral("Z1"))->volume, 17);
+    QTRY_COMPARE_WITH_TIMEOUT(f->liveZone(0, QStringLiteral("Z1"))->volume(), 17, 10000);
+    QCOMPARE(testsupport::HomeFixture::zoneOf(f->storedProject(), 0, QStringLiteral("Z1"))->volume(), 17);
 }
 
 QTEST_GUILESS_MAIN(tst_zone_commands_program)

@@ -348,8 +348,11 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::changeZone(Request req
             // command was typed: another change may have gone first.
             const QString reply = co_await exchange(channel.get(), QzCmdBuilder::getVolumeAll(target.device.macAddress()),
                                                     who + QStringLiteral(" volume,"));
+            // Only the base is taken from this read, never stored: by the time
+            // the command ends, the running program may have stored newer
+            // news of these zones (the setting's own answer among them, when
+            // it reached the program and not this channel).
             const AllZonesParsedResponse volumes = QzCmdBuilder::parseResponse(reply);
-            confirmed += volumes;
             int base = target.zone.volume();
             for (const ParsedResponse &line : volumes) {
                 bool ok = false;
