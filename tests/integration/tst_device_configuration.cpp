@@ -494,12 +494,19 @@ private slots:
         c().toggleEditingZone(wrapperOf(c().device(), 3), wrapperOf(c().device(), 3).zone());
         QCOMPARE(wrapperOf(c().device(), 3).zone().name(), QStringLiteral("Sala"));
         QCOMPARE(c().device().groups().at(1).zones().at(1).name(), QStringLiteral("Sala"));
+        // The device's halves start from the stereo zone's equaliser, which
+        // the record never had.
+        f->change(0, QStringLiteral("qz_eq_set"), {QStringLiteral("Z3"), QStringLiteral("B4"), QStringLiteral("-100")});
         f->received[0].clear();
 
         test::awaitTask(c().onChangeZoneMode(wrapperOf(c().device(), 3), false));
         QCOMPARE(f->received[0], QStringList({QStringLiteral("qz_zone_mode_set,%1,Z3,mono").arg(mac(0)),
+                                              QStringLiteral("qz_eq_all_get,%1,Z3L").arg(mac(0)),
+                                              QStringLiteral("qz_eq_all_get,%1,Z3R").arg(mac(0)),
                                               QStringLiteral("qz_group_set,%1,2,Z1").arg(mac(0))}));
         const DeviceModel stored = f->storedDevice(0);
+        for (const ZoneModel &half : wrapperOf(stored, 3).zones())
+            QCOMPARE(half.equalizer().frequencies().at(3).value(), -10);
         QCOMPARE(wrapperOf(stored, 3).mode(), ZoneMode::mono);
         QCOMPARE(wrapperOf(stored, 3).monoZones().left().name(), QStringLiteral("Sala L"));
         QCOMPARE(wrapperOf(stored, 3).monoZones().right().name(), QStringLiteral("Sala R"));

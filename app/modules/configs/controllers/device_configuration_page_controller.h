@@ -133,6 +133,9 @@ public:
                                          bool visible);
     [[nodiscard]] QCoro::Task<void> onChangeZoneMode(ZoneWrapperModel wrapper, bool stereo);
     [[nodiscard]] QCoro::Task<void> _updateGroupZones(ZoneWrapperModel wrapper);
+    // The equalisers of `zones`, read from the device into the record; a
+    // failure is only logged.
+    [[nodiscard]] QCoro::Task<void> _readEqualizers(QList<ZoneModel> zones);
     [[nodiscard]] QCoro::Task<void> onFactoryRestore();
     Q_INVOKABLE void onRemoveDevice();
 

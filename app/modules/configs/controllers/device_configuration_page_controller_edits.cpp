@@ -3,6 +3,7 @@
 #include "modules/configs/controllers/device_configuration_page_controller.h"
 
 #include "core/device/read_back.h"
+#include "core/models/reply_merge.h"
 #include "core/interactor/repositories/settings_contract.h"
 #include "core/platform/toasts.h"
 #include "core/utils/app_exception.h"
@@ -408,6 +409,11 @@ QCoro::Task<void> DeviceConfigurationPageController::onChangeZoneMode(ZoneWrappe
             co_await self->sendSetting(QzCmdBuilder::setZoneMode(self->m_device.value().macAddress(), mode, wrapper));
             self->m_editingWrapper.setValue(DC::withMode(wrapper, mode));
             self->m_device.setValue(DC::withWrapper(self->m_device.value(), self->m_editingWrapper.value()));
+            // The zones now playing carry equalisers the device chose (the
+            // record's are from when they last played, or none): a scene
+            // recalled later compares with them.
+            QCoro::Task<void> reading = self->_readEqualizers(self->m_editingWrapper.value().zones());
+            co_await std::move(reading);
             // Awaited, so that a refused group change is reported too; the mode
             // itself is already in the record.
             co_await self->_updateGroupZones(self->m_editingWrapper.value());
@@ -420,6 +426,26 @@ QCoro::Task<void> DeviceConfigurationPageController::onChangeZoneMode(ZoneWrappe
         }
     };
     return run<void>(std::move(change), true);
+}
+
+QCoro::Task<void> DeviceConfigurationPageController::_readEqualizers(QList<ZoneModel> zones)
+{
+    const QString mac = m_device.value().macAddress();
+    AllZonesParsedResponse lines;
+    try {
+        for (const ZoneModel &zone : zones)
+            lines += QzCmdBuilder::parseResponse(co_await exchange(QzCmdBuilder::getEqualizerAll(mac, zone)));
+        const DeviceModel device = m_device.value();
+        const ReplyMerge merged =
+            mergeReplies(ProjectModel(device.projectId(), device.projectName(), {device}), lines, equalizerPresets());
+        if (merged.project.devices().size() == 1)
+            m_device.setValue(merged.project.devices().first());
+    } catch (const SessionEnded &) {
+        throw;
+    } catch (...) {
+        qCWarning(lcController).noquote() << QStringLiteral("Equalizadores não lidos --> ")
+                                                 + escapedControls(failureText(std::current_exception()));
+    }
 }
 
 QCoro::Task<void> DeviceConfigurationPageController::_updateGroupZones(ZoneWrapperModel wrapper)
