@@ -148,7 +148,7 @@ void showShell(QQuickView *view, Application *app, BoxPtr box, WindowManager *wm
 // losing every later write, and the shell comes back over the reopened box.
 void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failure)
 {
-    qCCritical(lcApp).noquote() << "The application box is no longer usable:" << failureText(failure);
+    qCCritical(lcApp).noquote() << "The application box is no longer usable:" << loggedFailure(failure);
     auto *controller = new StoreFailureController(failure, &app->boxStore(), view);
     QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, app, controller] {
         app->controllers().get<SettingsContract>()->updateReference(controller->openedBox());
@@ -203,7 +203,7 @@ QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Applicati
     if (!view || !app)
         co_return;
     if (failure) {
-        qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
+        qCCritical(lcApp).noquote() << "Cannot open the application box:" << loggedFailure(failure);
         showStoreFailure(view, app, new StoreFailureController(failure, &app->boxStore(), view), wm);
         co_return;
     }

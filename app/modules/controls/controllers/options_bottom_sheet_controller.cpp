@@ -173,7 +173,7 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
         report(PageState::initial());
         co_return QString();
     }
-    qCCritical(lcController).noquote() << "Share failed -->" << failureText(failure);
+    qCCritical(lcController).noquote() << "Share failed -->" << loggedFailure(failure);
     report(PageState::error(failure));
     co_return QString();
 }

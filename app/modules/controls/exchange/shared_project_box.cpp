@@ -36,7 +36,7 @@ const QString kNoProject = QStringLiteral("O arquivo compartilhado não contém 
 // the user learns that the file is not a shared project.
 [[noreturn]] void notABoxFile(std::exception_ptr reason)
 {
-    qCWarning(lcBox).noquote() << "Cannot open the downloaded file as a box:" << failureText(reason);
+    qCWarning(lcBox).noquote() << "Cannot open the downloaded file as a box:" << loggedFailure(reason);
     throw AppException(kNotAProject);
 }
 
@@ -47,7 +47,8 @@ struct Refusal : AppException {
 
 [[noreturn]] void refuse(const QString &message)
 {
-    qCWarning(lcBox).noquote() << "Shared file refused:" << message;
+    // The message may name what the file holds (a device, a project).
+    qCWarning(lcBox).noquote() << "Shared file refused:" << escapedControls(message);
     throw Refusal(message);
 }
 
