@@ -17,8 +17,10 @@
 #include <QCoro/QCoroTask>
 
 #include "application.h"
+#include "core/box/box_store.h"
 #include "core/interactor/repositories/box_settings.h"
 #include "core/interactor/utils/box_utils.h"
+#include "core/platform/deployment_settings.h"
 #include "core/platform/single_instance.h"
 #include "core/platform/window_manager.h"
 #include "core/platform/window_placement.h"
@@ -146,7 +148,7 @@ void showShell(QQuickView *view, Application *app, BoxPtr box, WindowManager *wm
 // losing every later write, and the shell comes back over the reopened box.
 void showStoreLost(QQuickView *view, Application *app, std::exception_ptr failure)
 {
-    qCCritical(lcApp).noquote() << "The application box is no longer usable:" << failureText(failure);
+    qCCritical(lcApp).noquote() << "The application box is no longer usable:" << loggedFailure(failure);
     auto *controller = new StoreFailureController(failure, &app->boxStore(), view);
     QObject::connect(controller, &StoreFailureController::storeOpened, view, [view, app, controller] {
         app->controllers().get<SettingsContract>()->updateReference(controller->openedBox());
@@ -201,7 +203,7 @@ QCoro::Task<void> startApplication(QPointer<QQuickView> view, QPointer<Applicati
     if (!view || !app)
         co_return;
     if (failure) {
-        qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
+        qCCritical(lcApp).noquote() << "Cannot open the application box:" << loggedFailure(failure);
         showStoreFailure(view, app, new StoreFailureController(failure, &app->boxStore(), view), wm);
         co_return;
     }
@@ -224,8 +226,13 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     installLogPattern();
     installLogFile();
 
+    // The environment is read here and nowhere else: whatever needs one of
+    // these values is handed it from here.
+    const QString documents = BoxUtils::documentsDirectory();
+    const DeploymentSettings deployment = DeploymentSettings::fromEnvironment();
+
     // Before the box: a second start on the same data would only fail on its lock.
-    auto *instance = new SingleInstance(BoxUtils::documentsDirectory(), QCoreApplication::instance());
+    auto *instance = new SingleInstance(documents, QCoreApplication::instance());
     if (instance->claim() == SingleInstance::Claim::HandedOver) {
         delete instance;
         return int(EntryResult::HandedOver);
@@ -239,7 +246,8 @@ extern "C" Q_DECL_EXPORT int velanto_app_main(velanto::HostContext *context)
     BundledFonts::load();
 
     // The whole program, built here and nowhere else; it lives until the end.
-    auto *app = new Application(QCoreApplication::instance());
+    auto *app = new Application(deployment, QCoreApplication::instance());
+    app->boxStore().setHomeDirectory(documents);
     app->attachTo(context->view->engine());
     instance->setCommandHandler([app = QPointer<Application>(app)](QStringList arguments) {
         return performCommand(app, std::move(arguments));

@@ -27,8 +27,14 @@
 
 namespace velanto {
 
-Application::Application(QObject *parent)
-    : QObject(parent), m_boxStore(std::make_unique<BoxStore>()), m_router(new Router(this)), m_toasts(new Toasts(this))
+Application::Application(QObject *parent) : Application(DeploymentSettings::defaults(), parent) {}
+
+Application::Application(DeploymentSettings deployment, QObject *parent)
+    : QObject(parent),
+      m_deployment(std::move(deployment)),
+      m_boxStore(std::make_unique<BoxStore>()),
+      m_router(new Router(this)),
+      m_toasts(new Toasts(this))
 {
     registerStoredLayouts(*m_boxStore);
 }
@@ -46,7 +52,7 @@ void Application::compose(std::function<SettingsContract *()> buildSettings)
     Router *router = m_router;
     Toasts *toasts = m_toasts;
     BoxStore *boxes = m_boxStore.get();
-    const DeploymentSettings deployment = DeploymentSettings::fromEnvironment();
+    const DeploymentSettings deployment = m_deployment;
     // The program's one link per device; every channel that exchanges with a
     // device waits in its queue.
     DeviceSessions *sessions = new DeviceSessions({}, this);
@@ -89,6 +95,7 @@ void Application::attachTo(QQmlEngine *engine)
     EngineServices::set(engine, EngineServices::kApplication, this);
     EngineServices::set(engine, EngineServices::kRouter, m_router);
     EngineServices::set(engine, EngineServices::kToasts, m_toasts);
+    EngineServices::setDeployment(engine, m_deployment);
 }
 
 Application *Application::of(QQmlEngine *engine)

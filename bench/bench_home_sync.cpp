@@ -48,7 +48,7 @@ QStringList replies(int device, int round)
 void BM_ApplyFullSync(benchmark::State &state)
 {
     QTemporaryDir dir;
-    qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
+    test::boxStore().setHomeDirectory(dir.path());
     BoxSettings settings(test::awaitTask(BoxUtils::init(test::boxStore())));
     QList<DeviceModel> devices;
     for (int i = 0; i < 3; ++i)

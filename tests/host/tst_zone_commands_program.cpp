@@ -58,8 +58,10 @@ private slots:
     void unansweredRelativeVolumeKeepsWhatTheProgramHeard();
 
 private:
-    // Runs the program to its end while this test's devices keep answering.
-    Run run(const QStringList &arguments);
+    // Runs the program to its end while this test's devices keep answering,
+    // on the fixture's documents folder unless given another.
+    Run run(const QStringList &arguments, const QString &documents = {});
+    QProcessEnvironment programEnvironment(const QString &documents = {}) const;
     // The test becomes the program running on the documents folder, its home
     // page showing.
     void startRunningProgram();
@@ -93,15 +95,21 @@ void tst_zone_commands_program::cleanup()
     m_runtime.reset();
 }
 
-Run tst_zone_commands_program::run(const QStringList &arguments)
+QProcessEnvironment tst_zone_commands_program::programEnvironment(const QString &documents) const
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELANTO_DOCUMENTS_DIR"), documents.isEmpty() ? f->documents() : documents);
     // Any attempt at a window or a display would fail here.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(environment);
+    return environment;
+}
+
+Run tst_zone_commands_program::run(const QStringList &arguments, const QString &documents)
+{
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(documents));
     process.start(m_program, arguments);
     QDeadlineTimer bound(60000);
     while (process.state() != QProcess::NotRunning && !bound.hasExpired())
@@ -122,7 +130,7 @@ Run tst_zone_commands_program::run(const QStringList &arguments)
 void tst_zone_commands_program::startRunningProgram()
 {
     m_runner = std::make_unique<ZoneCommandRunner>(f->settings.get(), nullptr);
-    m_instance = std::make_unique<SingleInstance>(qEnvironmentVariable("VELANTO_DOCUMENTS_DIR"));
+    m_instance = std::make_unique<SingleInstance>(f->documents());
     ZoneCommandRunner *runner = m_runner.get();
     m_instance->setCommandHandler([runner](QStringList arguments) -> QCoro::Task<SingleInstance::CommandAnswer> {
         const ZoneCommandRunner::Answer answer = co_await runner->perform(std::move(arguments));
@@ -257,12 +265,9 @@ void tst_zone_commands_program::badInputChangesNothing()
     test::awaitTask(f->settings->saveProjects({project}));
     closeStore();
     QTemporaryDir empty;
-    const QByteArray documents = qgetenv("VELANTO_DOCUMENTS_DIR");
-    if (QTest::currentDataTag() == QByteArrayLiteral("no project"))
-        qputenv("VELANTO_DOCUMENTS_DIR", empty.path().toUtf8());
+    const bool noProject = QTest::currentDataTag() == QByteArrayLiteral("no project");
 
-    const Run result = run(arguments);
-    qputenv("VELANTO_DOCUMENTS_DIR", documents);
+    const Run result = run(arguments, noProject ? empty.path() : QString());
     QCOMPARE(result.status, status);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.startsWith(QStringLiteral("velanto: ")) && result.err.contains(message), qPrintable(result.err));
@@ -361,9 +366,7 @@ void tst_zone_commands_program::parallelRelativeVolumesAddUp()
     auto &state = f->devices[0].sim->state();
     state.handle("qz_vol_set," + f->mac(0) + ",Z1,10");
     QList<QProcess *> processes;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.remove(QStringLiteral("DISPLAY"));
+    const QProcessEnvironment environment = programEnvironment();
     for (int i = 0; i < 5; ++i) {
         auto *process = new QProcess(this);
         process->setProcessEnvironment(environment);

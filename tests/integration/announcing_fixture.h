@@ -40,7 +40,7 @@ public:
         documents = std::make_unique<QTemporaryDir>();
         if (!documents->isValid())
             return false;
-        qputenv("VELANTO_DOCUMENTS_DIR", documents->path().toUtf8());
+        test::boxStore().setHomeDirectory(documents->path());
         store = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::init(test::boxStore())));
         awaitTask(store->saveProjects(projects));
         return true;

@@ -34,7 +34,7 @@ public:
     velanto::BoxSettings &use(QTemporaryDir &folder)
     {
         awaitTask(boxes.closeAll());
-        qputenv("VELANTO_DOCUMENTS_DIR", folder.path().toUtf8());
+        boxes.setHomeDirectory(folder.path());
         settings = std::make_unique<velanto::BoxSettings>(awaitTask(velanto::BoxUtils::loadBox(boxes)));
         return *settings;
     }

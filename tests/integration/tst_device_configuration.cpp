@@ -48,7 +48,7 @@ public:
     bool start()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        qputenv("VELANTO_DOCUMENTS_DIR", m_dir->path().toUtf8());
+        test::boxStore().setHomeDirectory(m_dir->path());
         settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init(test::boxStore())));
         simulator = std::make_unique<sim::DeviceSimulator>();
         const QStringList options{kMasterIp + QStringLiteral(",RE8r8,master"), kSlaveIp + QStringLiteral(",RA4z4,slave")};

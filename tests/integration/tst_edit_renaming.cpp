@@ -24,7 +24,7 @@ class RenamingFixture {
 public:
     RenamingFixture()
     {
-        qputenv("VELANTO_DOCUMENTS_DIR", m_dir.path().toUtf8());
+        test::boxStore().setHomeDirectory(m_dir.path());
         settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init(test::boxStore())));
         DeviceModel master = DeviceModel::builder({.ip = QStringLiteral("127.0.0.2"),
                                                    .macAddress = QStringLiteral("a1b2c3"),

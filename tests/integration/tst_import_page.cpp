@@ -33,9 +33,11 @@ void typeText(QWindow *window, const QString &text)
 class tst_import_page : public QObject {
     Q_OBJECT
 
-    // The program as the composition builds it; every view of the test shows its screens.
-    velanto::Application app;
+    // The program as the composition builds it, importing from the share
+    // service stand-in; every view of the test shows its screens.
+    std::unique_ptr<velanto::Application> app;
 
+    // The other installation, in the test program's store, and the stand-in.
     std::unique_ptr<test::ShareFixture> fx;
     std::unique_ptr<QQuickView> view;
     QQuickItem *root = nullptr;
@@ -54,7 +56,7 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         BundledFonts::load();
-        fx = std::make_unique<test::ShareFixture>(&app.boxStore());
+        fx = std::make_unique<test::ShareFixture>();
         // Another installation shares a project; this one starts empty.
         BoxSettings &sender = fx->use(fx->sender);
         test::awaitTask(sender.saveProjects({shared}));
@@ -65,19 +67,22 @@ private slots:
         deployment.uploadUrl = fx->server.uploadUrl();
         OptionsBottomSheetController options(&sender, &fx->boxes, &router, deployment);
         QCOMPARE(test::awaitTask(options.onShareProject(&host)), QStringLiteral("QZ-90015098"));
-        fx->use(fx->receiver);
+        test::awaitTask(fx->boxes.closeAll());
 
-        qputenv("VELANTO_SHARE_BASE_URL", fx->server.filesUrl().toEncoded());
+        DeploymentSettings receiving = DeploymentSettings::defaults();
+        receiving.shareBaseUrl = fx->server.filesUrl();
+        app = std::make_unique<velanto::Application>(receiving);
+        app->boxStore().setHomeDirectory(fx->receiver.path());
         // The registry owns the store from now on.
-        settings = fx->settings.release();
+        settings = new BoxSettings(test::awaitTask(BoxUtils::loadBox(app->boxStore())));
         BoxSettings *store = settings;
-        app.compose([store] { return store; });
+        app->compose([store] { return store; });
     }
     void cleanupTestCase() { view.reset(); }
 
     void init()
     {
-        view = test::newView(&app);
+        view = test::newView(app.get());
         root = test::showQml(view.get(), "import QtQuick\nimport Velanto\n"
                           "Item { Routes { id: routes; router: Shell.router }\n"
                           "  Loader { anchors.fill: parent; sourceComponent: routes.page(Shell.router.importDataRoute) }\n"
@@ -137,7 +142,7 @@ private slots:
         QTest::keyClick(view.get(), Qt::Key_Space);
 
         QTRY_VERIFY(!item("barrier")->isVisible());
-        for (const ToastEntry &toast : app.toasts()->entries())
+        for (const ToastEntry &toast : app->toasts()->entries())
             QVERIFY2(toast.kind() != int(Toasts::Kind::Error), qPrintable(toast.title()));
         QVERIFY(settings->projects().isEmpty());
         QVERIFY(item("importButton")->isEnabled());
@@ -146,23 +151,23 @@ private slots:
 
     void importsAndLeaves()
     {
-        app.router()->push(Router::kHome);
-        app.router()->push(Router::kImportData);
+        app->router()->push(Router::kHome);
+        app->router()->push(Router::kImportData);
         typeText(view.get(), "90015098");
         click(item("importButton"));
-        QTRY_COMPARE(app.router()->stack(), QStringList{Router::kHome});
+        QTRY_COMPARE(app->router()->stack(), QStringList{Router::kHome});
         QCOMPARE(settings->projects().size(), 1);
         QCOMPARE(settings->projects().first().toString(), shared.toString());
         QCOMPARE(settings->lastProjectId(), shared.id());
-        const ToastEntry toast = app.toasts()->entries().last();
+        const ToastEntry toast = app->toasts()->entries().last();
         QCOMPARE(toast.title(), QStringLiteral("Sucesso!"));
         QCOMPARE(toast.description(), QStringLiteral("Todos os dados foram importados com sucesso"));
 
         // Again: now a duplicate, shown as an error toast.
-        app.router()->push(Router::kImportData);
+        app->router()->push(Router::kImportData);
         typeText(view.get(), "90015098");
         click(item("importButton"));
-        QTRY_COMPARE(app.toasts()->entries().last().title(),
+        QTRY_COMPARE(app->toasts()->entries().last().title(),
                      QStringLiteral("Projeto Casa já existe, exclua o projeto antigo para importar este"));
         QCOMPARE(settings->projects().size(), 1);
     }

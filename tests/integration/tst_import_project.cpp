@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().toString(), shared.toString());
         QCOMPARE(fx->settings->lastProjectId(), shared.id());
-        QVERIFY(!QFile::exists(SharedProjectBox::filePath()));
+        QVERIFY(!QFile::exists(SharedProjectBox::filePath(fx->boxes)));
         // From the file, not from memory.
         fx->use(fx->receiver);
         QCOMPARE(fx->settings->projects().first().toString(), shared.toString());
@@ -298,7 +298,7 @@ private slots:
         useReceiver();
         // A damaged exchange box, opened by the store as an exchange opens it.
         {
-            QFile damaged(SharedProjectBox::filePath());
+            QFile damaged(SharedProjectBox::filePath(fx->boxes));
             QVERIFY(damaged.open(QIODevice::WriteOnly));
             damaged.write(sharedFile({shared}) + "xyz");
         }
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(controller->state().kind(), PageState::Kind::InitialState);
         QCOMPARE(fx->storeText(), before);
         QVERIFY(fx->storeWorks());
-        QVERIFY(!QFile::exists(SharedProjectBox::filePath()));
+        QVERIFY(!QFile::exists(SharedProjectBox::filePath(fx->boxes)));
 
         QCoro::Task<void> again = controller->handleBarCode(kCode);
         QTRY_COMPARE(server.connections, 2);

@@ -59,7 +59,7 @@ private slots:
         keys.sort();
         QCOMPARE(keys, (QStringList{"content", "filename"}));
         QVERIFY(QFile::exists(fx->storage.filePath("QZ-90015098")));
-        QVERIFY(!QFile::exists(SharedProjectBox::filePath()));
+        QVERIFY(!QFile::exists(SharedProjectBox::filePath(fx->boxes)));
         QVERIFY(fx->storeWorks());
 
         // Again: the same file name, the same stored bytes.
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(share(*controller), QString());
         QVERIFY(host.state().isError());
         QCOMPARE(host.state().message(), message);
-        QCOMPARE(QFile::exists(SharedProjectBox::filePath()), fileRemains);
+        QCOMPARE(QFile::exists(SharedProjectBox::filePath(fx->boxes)), fileRemains);
         QCOMPARE(fx->storeText(), before);
         QVERIFY(fx->storeWorks());
     }
@@ -157,7 +157,7 @@ private slots:
         host.state().cancel();
         QCOMPARE(test::awaitTask(std::move(sharing), 10000), QString());
         QCOMPARE(host.state().kind(), PageState::Kind::InitialState);
-        QVERIFY(!QFile::exists(SharedProjectBox::filePath()));
+        QVERIFY(!QFile::exists(SharedProjectBox::filePath(fx->boxes)));
         QCOMPARE(fx->storeText(), before);
         QVERIFY(fx->storeWorks());
         // Not a wait that can be ended any more.
@@ -177,7 +177,7 @@ private slots:
     {
         // An earlier import that failed left a file the store refuses to open
         // (a sound frame with a key type that does not exist).
-        QFile leftover(SharedProjectBox::filePath());
+        QFile leftover(SharedProjectBox::filePath(fx->boxes));
         QVERIFY(leftover.open(QIODevice::WriteOnly));
         leftover.write(test::rawFrame(QByteArray("\x05\x00\x00", 3)));
         leftover.close();

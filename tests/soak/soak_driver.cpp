@@ -155,7 +155,7 @@ public:
             *error = QStringLiteral("no temporary folder");
             return false;
         }
-        qputenv("VELANTO_DOCUMENTS_DIR", m_dir.path().toUtf8());
+        test::boxStore().setHomeDirectory(m_dir.path());
         settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init(test::boxStore())));
         simulator = std::make_unique<sim::DeviceSimulator>();
         simulator->setAnnounceInterval(kAnnounceEveryMs);

@@ -88,7 +88,7 @@ public:
     bool start(int base, int unreachable = -1)
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        qputenv("VELANTO_DOCUMENTS_DIR", m_dir->path().toUtf8());
+        test::boxStore().setHomeDirectory(m_dir->path());
         settings = std::make_unique<velanto::BoxSettings>(test::awaitTask(velanto::BoxUtils::init(test::boxStore())));
         simulator = std::make_unique<velanto::devicesim::DeviceSimulator>();
         const QStringList deviceOptions{QStringLiteral(",RA4z4,master"), QStringLiteral(",RE8r8,slave"),
@@ -146,6 +146,9 @@ public:
     }
 
     static QString address(int last) { return QStringLiteral("127.0.0.%1").arg(last); }
+    // The documents folder of the store: a program started on the fixture's
+    // store is given it.
+    QString documents() const { return m_dir->path(); }
 
     QString mac(int i) const { return devices.at(i).sim->macAddress(); }
     QString ip(int i) const { return devices.at(i).sim->address().toString(); }

@@ -38,7 +38,7 @@ private slots:
     void dumpAndLoadAnApplicationBox()
     {
         QVERIFY(QFile::exists(toolPath()));
-        qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
+        test::boxStore().setHomeDirectory(dir.path());
         BoxSettings settings(test::awaitTask(BoxUtils::init(test::boxStore())));
         DeviceModel master = DeviceModel::builder({.ip = "127.0.0.2", .macAddress = "a1b2c3", .name = "Master 1",
                                                    .projectId = "P1718012345678", .projectName = "Casa",
@@ -83,7 +83,7 @@ private slots:
     void dumpShowsScenes()
     {
         QTemporaryDir own;
-        qputenv("VELANTO_DOCUMENTS_DIR", own.path().toUtf8());
+        test::boxStore().setHomeDirectory(own.path());
         BoxSettings settings(test::awaitTask(BoxUtils::init(test::boxStore())));
         SceneZone zone{"ORV-1", "Z2", "Sala", true, "CH3", 35, 50, "Jazz", {1, 0, 2, 3, 2, 1}};
         SceneZone half{"ORV-1", "Z3L", "Cozinha", false, "CH1", 20, std::nullopt, "Flat", {0, 0, 0, 0, 0, 0}};

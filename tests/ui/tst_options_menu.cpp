@@ -55,6 +55,26 @@ public slots:
 
 const QString kCodeDigest = QStringLiteral("81dc9bdb52d04dc20036dbd8313ed055"); // MD5 of "1234"
 
+std::unique_ptr<sharesrv::ShareServer> listeningServer(const QString &storage)
+{
+    auto server = std::make_unique<sharesrv::ShareServer>(storage);
+    server->listenOn(QHostAddress::LocalHost, 0);
+    return server;
+}
+
+const QUrl kSiteUrl(QStringLiteral("https://www.exemplo.com.br/contato"));
+
+// Sharing goes to the share service stand-in; the technician code is "1234";
+// the about sheet links to a site of this deployment's own.
+DeploymentSettings deploymentFor(const sharesrv::ShareServer &server)
+{
+    DeploymentSettings deployment = DeploymentSettings::defaults();
+    deployment.uploadUrl = server.uploadUrl();
+    deployment.technicianAccessDigest = kCodeDigest;
+    deployment.siteUrl = kSiteUrl;
+    return deployment;
+}
+
 ProjectModel project(const QString &id)
 {
     return ProjectModel(id, QStringLiteral("Casa"), {});
@@ -67,12 +87,13 @@ ProjectModel project(const QString &id)
 class tst_options_menu : public QObject {
     Q_OBJECT
 
-    // The program as the composition builds it; every view of the test shows its screens.
-    velanto::Application app;
-
     QTemporaryDir documents;
     QTemporaryDir storage;
-    std::unique_ptr<sharesrv::ShareServer> server;
+    // Listening before the program is built: the deployment names its address.
+    std::unique_ptr<sharesrv::ShareServer> server = listeningServer(storage.path());
+
+    // The program as the composition builds it; every view of the test shows its screens.
+    velanto::Application app{deploymentFor(*server)};
     test::MemorySettings *settings = nullptr;
     HostController host;
     std::unique_ptr<QQuickView> view;
@@ -158,11 +179,8 @@ private slots:
         BundledFonts::load();
         // Sharing from the drawer goes through the real exchange box and the
         // share service stand-in.
-        qputenv("VELANTO_DOCUMENTS_DIR", documents.path().toUtf8());
-        server = std::make_unique<sharesrv::ShareServer>(storage.path());
-        QVERIFY(server->listenOn(QHostAddress::LocalHost, 0));
-        qputenv("VELANTO_UPLOAD_URL", server->uploadUrl().toEncoded());
-        qputenv("VELANTO_TECH_ACCESS_DIGEST", kCodeDigest.toUtf8());
+        app.boxStore().setHomeDirectory(documents.path());
+        QVERIFY(!server->baseUrl().isEmpty());
         settings = new test::MemorySettings;
         app.compose([this] { return settings; });
     }
@@ -434,7 +452,8 @@ private slots:
         QVERIFY(link);
         QMetaObject::invokeMethod(link, "clicked");
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(browser.urls, QList<QUrl>{DeploymentSettings::defaults().siteUrl});
+        // The application's own deployment, handed to it at its start.
+        QCOMPARE(browser.urls, QList<QUrl>{kSiteUrl});
     }
 };
 

@@ -189,8 +189,6 @@ void tst_store_failure_page::pageFitsTheFault()
     QFETCH(QString, obstacle);
     QFETCH(QString, explanation);
     QTemporaryDir documents;
-    const QByteArray saved = qgetenv("VELANTO_DOCUMENTS_DIR");
-    qputenv("VELANTO_DOCUMENTS_DIR", documents.path().toUtf8());
     const QByteArray contents = obstacle == QLatin1String("damaged") ? m_damaged : QByteArray();
     {
         QFile box(documents.filePath("orvana_db.box"));
@@ -199,6 +197,7 @@ void tst_store_failure_page::pageFitsTheFault()
     }
     BoxStore store;
     registerStoredLayouts(store);
+    store.setHomeDirectory(documents.path());
     BoxLockFile otherProgram;
     if (obstacle == QLatin1String("held"))
         otherProgram.acquire(documents.filePath("orvana_db.lock"));
@@ -241,7 +240,6 @@ void tst_store_failure_page::pageFitsTheFault()
     QStringList files = QDir(documents.path()).entryList(QDir::Files);
     QCOMPARE(files, QStringList{"orvana_db.box"});
     QCOMPARE(readFile(documents.filePath("orvana_db.box")), contents);
-    qputenv("VELANTO_DOCUMENTS_DIR", saved);
 }
 
 QTEST_MAIN(tst_store_failure_page)

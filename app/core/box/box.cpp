@@ -12,7 +12,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace velanto {
 
@@ -20,6 +26,63 @@ namespace {
 QCoro::Task<void> finished()
 {
     co_return;
+}
+
+// The files an open keeps cut bytes in: "<name>.cut-<yyyyMMdd-HHmmss>.box",
+// then "-2", "-3" … before the extension for later ones of the same second.
+struct CutName {
+    QString stamp;
+    int number; // 1 for the first of its second
+};
+
+QRegularExpression cutNamePattern(const QString &name)
+{
+    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(name)
+                              + QStringLiteral("\\.cut-(\\d{8}-\\d{6})(?:-(\\d{1,9}))?")
+                              + QRegularExpression::escape(QLatin1String(BoxStore::BoxFileExtension)) + u'$');
+}
+
+// Nothing for a name the open does not write: another box's file, a box kept
+// aside as damaged, anything the user named alike.
+std::optional<CutName> cutNameOf(const QString &file, const QRegularExpression &pattern)
+{
+    const QRegularExpressionMatch match = pattern.match(file);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString number = match.captured(2);
+    return CutName{match.captured(1), number.isEmpty() ? 1 : number.toInt()};
+}
+
+// Removes the oldest files of bytes cut from box `name` beyond
+// Box::kKeptCutFiles; `kept`, just written, stays whatever its date (the
+// clock may have gone back). A file that cannot be removed is only logged:
+// the open has what it needs.
+void removeOldCutFiles(const QString &directory, const QString &name, const QString &kept)
+{
+    const QRegularExpression pattern = cutNamePattern(name);
+    const QDir folder(directory);
+    const QString keptName = QFileInfo(kept).fileName();
+    QList<std::pair<CutName, QString>> older;
+    for (const QString &file : folder.entryList(QDir::Files)) {
+        if (const std::optional<CutName> cut = cutNameOf(file, pattern); cut && file != keptName)
+            older.append({*cut, file});
+    }
+    if (older.size() < Box::kKeptCutFiles)
+        return;
+    // Newest first: the stamp is fixed-width, so text order is date order.
+    std::sort(older.begin(), older.end(), [](const auto &a, const auto &b) {
+        return a.first.stamp != b.first.stamp ? a.first.stamp > b.first.stamp : a.first.number > b.first.number;
+    });
+    for (qsizetype i = Box::kKeptCutFiles - 1; i < older.size(); ++i) {
+        const QString path = folder.filePath(older.at(i).second);
+        if (QFile::remove(path))
+            qCInfo(lcBox).noquote() << QStringLiteral("Removed the old cut file %1: the newest %2 are kept")
+                                           .arg(QDir::toNativeSeparators(path))
+                                           .arg(Box::kKeptCutFiles);
+        else
+            qCWarning(lcBox).noquote()
+                << QStringLiteral("Cannot remove the old cut file %1").arg(QDir::toNativeSeparators(path));
+    }
 }
 } // namespace
 
@@ -101,12 +164,22 @@ void Box::discoverFiles()
 // away is kept beside the box, dated, before the box file loses it.
 QString Box::keepCutTail(const QByteArray &data, qint64 validBytes)
 {
-    const QString stamped = m_directory + u'/' + m_name + QStringLiteral(".cut-")
-                            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamped = m_directory + u'/' + m_name + QStringLiteral(".cut-") + stamp;
     const QString extension = QLatin1String(BoxStore::BoxFileExtension);
-    QString kept = stamped + extension;
-    for (int n = 2; QFile::exists(kept); ++n)
-        kept = stamped + u'-' + QString::number(n) + extension;
+    // After the last file of the same second, never into a gap that a removal
+    // left: within one second the number is the order of the cuts.
+    const QRegularExpression pattern = cutNamePattern(m_name);
+    int number = 0;
+    for (const QString &file : QDir(m_directory).entryList(QDir::Files)) {
+        if (const std::optional<CutName> cut = cutNameOf(file, pattern); cut && cut->stamp == stamp)
+            number = std::max(number, cut->number);
+    }
+    QString kept;
+    do {
+        ++number;
+        kept = number == 1 ? stamped + extension : stamped + u'-' + QString::number(number) + extension;
+    } while (QFile::exists(kept));
     try {
         const int fd = PosixFile::open(kept, PosixFile::ReadWriteTruncate);
         try {
@@ -130,6 +203,7 @@ QString Box::keepCutTail(const QByteArray &data, qint64 validBytes)
                                       .arg(data.size() - validBytes)
                                       .arg(validBytes)
                                       .arg(QDir::toNativeSeparators(m_boxPath), QDir::toNativeSeparators(kept));
+    removeOldCutFiles(m_directory, m_name, kept);
     return kept;
 }
 

@@ -43,6 +43,12 @@ struct CutTail {
 // "Box has already been closed.".
 class Box : public std::enable_shared_from_this<Box> {
 public:
+    // How many files of cut bytes ("<name>.cut-<yyyyMMdd-HHmmss>[-<n>].box")
+    // a box keeps beside itself: the one an open has just written and the
+    // newest others by the date in their names. A file damaged again and
+    // again would otherwise fill its folder.
+    static constexpr int kKeptCutFiles = 10;
+
     ~Box();
     Box(const Box &) = delete;
     Box &operator=(const Box &) = delete;

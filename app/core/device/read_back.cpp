@@ -42,7 +42,7 @@ void ReadBackSchedule::schedule(const QString &anyCase, bool retry)
             m_read(mac);
         } catch (...) {
             qCDebug(lcController).noquote() << "[DBG] read back [" + escapedControls(mac) + "] --> "
-                                                   + escapedControls(failureText(std::current_exception()));
+                                                   + loggedFailure(std::current_exception());
         }
     });
 }

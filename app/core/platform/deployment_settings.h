@@ -6,7 +6,8 @@
 namespace velanto {
 
 // What a deployment provides: compiled-in defaults, each overridable by an
-// environment variable (VELANTO_…). Read once, when the application is composed.
+// environment variable (VELANTO_…). Read once, by the program's start, and
+// handed to the application, which passes each setting on to whoever uses it.
 struct DeploymentSettings {
     // MD5 of a valid technician access code, 32 lower-case hexadecimal digits.
     QString technicianAccessDigest;

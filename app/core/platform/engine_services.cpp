@@ -19,4 +19,23 @@ QObject *get(QQmlEngine *engine, const char *name)
     return engine->property(name).value<QPointer<QObject>>().data();
 }
 
+namespace {
+constexpr const char *kDeployment = "velanto.deployment";
+}
+
+void setDeployment(QQmlEngine *engine, const DeploymentSettings &deployment)
+{
+    engine->setProperty(kDeployment, QVariant::fromValue(deployment));
+}
+
+std::optional<DeploymentSettings> deployment(QQmlEngine *engine)
+{
+    if (!engine)
+        return std::nullopt;
+    const QVariant value = engine->property(kDeployment);
+    if (value.metaType() != QMetaType::fromType<DeploymentSettings>())
+        return std::nullopt;
+    return value.value<DeploymentSettings>();
+}
+
 } // namespace velanto::EngineServices

@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+#include <optional>
+
+#include "core/platform/deployment_settings.h"
+
 class QQmlEngine;
 
 namespace velanto {
@@ -25,6 +29,11 @@ T *get(QQmlEngine *engine, const char *name)
 {
     return qobject_cast<T *>(get(engine, name));
 }
+
+// The deployment settings the application of `engine` was started with; none
+// when no application was attached.
+void setDeployment(QQmlEngine *engine, const DeploymentSettings &deployment);
+std::optional<DeploymentSettings> deployment(QQmlEngine *engine);
 
 } // namespace EngineServices
 } // namespace velanto

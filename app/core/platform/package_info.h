@@ -7,10 +7,14 @@
 
 #include "core/platform/deployment_settings.h"
 
+class QQmlEngine;
+class QJSEngine;
+
 namespace velanto {
 
 // The application's name, version and build number as the build made them,
-// and the maker's links that the about sheet shows (deployment settings).
+// and the maker's links that the about sheet shows (the deployment settings
+// of the application attached to the engine).
 class PackageInfo : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -23,7 +27,8 @@ class PackageInfo : public QObject {
     Q_PROPERTY(QUrl instagramUrl READ instagramUrl CONSTANT)
     Q_PROPERTY(QString instagramTitle READ instagramTitle CONSTANT)
 public:
-    explicit PackageInfo(QObject *parent = nullptr);
+    explicit PackageInfo(DeploymentSettings deployment, QObject *parent = nullptr);
+    static PackageInfo *create(QQmlEngine *engine, QJSEngine *);
 
     static QString appName();
     static QString version();

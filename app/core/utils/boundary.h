@@ -23,13 +23,13 @@ inline bool guarded(const char *what, const std::function<void()> &work,
         return true;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        qCCritical(lcApp).noquote() << QString::fromLatin1(what) + QStringLiteral(" --> ") + failureText(failure);
+        qCCritical(lcApp).noquote() << QString::fromLatin1(what) + QStringLiteral(" --> ") + loggedFailure(failure);
         if (onFailure) {
             try {
                 onFailure(failure);
             } catch (...) {
                 qCCritical(lcApp).noquote() << QString::fromLatin1(what) + QStringLiteral(" (report) --> ")
-                                                   + failureText(std::current_exception());
+                                                   + loggedFailure(std::current_exception());
             }
         }
         return false;

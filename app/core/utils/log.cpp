@@ -1,5 +1,7 @@
 #include "core/utils/log.h"
 
+#include "core/utils/app_exception.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -60,6 +62,11 @@ QString velanto::escapedControls(const QString &text)
         }
     }
     return escaped;
+}
+
+QString velanto::loggedFailure(std::exception_ptr failure)
+{
+    return escapedControls(failureText(failure));
 }
 
 QString velanto::withShortShareCodes(const QString &text)

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <exception>
+
 // One category per area; the system's own log texts are written as they stand.
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 Q_DECLARE_LOGGING_CATEGORY(lcSocket)
@@ -28,6 +30,12 @@ QString loggedText(const QString &text, qsizetype limit = kLoggedTextLimit);
 // from outside (devices, announcements, servers, shared files) goes through it
 // on its way into the log, so that it cannot end an entry and forge the next.
 QString escapedControls(const QString &text);
+
+// A failure as it goes into a log entry: its whole text (failureText) with
+// control characters written out. A failure's text may carry a device's line
+// or a server's answer, so a failure reaches the log through this and no
+// other way.
+QString loggedFailure(std::exception_ptr failure);
 
 // `text` with every share code ("QZ-" and 8 characters) cut to its first two
 // characters and an ellipsis ("QZ-1A…"): a code is all it takes to download

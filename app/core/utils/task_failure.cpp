@@ -14,7 +14,7 @@ QCoro::Task<void> logFailure(QPointer<const QObject> owner, bool bound, QCoro::T
     try {
         co_await std::move(task);
     } catch (...) {
-        const QString line = what + QStringLiteral(": ") + escapedControls(failureText(std::current_exception()));
+        const QString line = what + QStringLiteral(": ") + loggedFailure(std::current_exception());
         if (!bound || owner)
             qCWarning(category).noquote() << line;
         else

@@ -36,17 +36,16 @@ int finish(const Answer &answer)
     return answer.status;
 }
 
-QCoro::Task<Answer> performHere(ZoneCommand::Request request)
+QCoro::Task<Answer> performHere(ZoneCommand::Request request, QString documents)
 {
     BoxStore store;
     registerStoredLayouts(store);
-    store.setHomeDirectory(BoxUtils::documentsDirectory());
+    store.setHomeDirectory(documents);
     // Listing must leave no trace, and a missing store holds no project.
     if (!QFile::exists(store.boxFilePath(BoxUtils::kAppBox)))
         co_return ZoneCommandRunner::failed(
             {ZoneCommand::StoreProblem,
-             QStringLiteral("no project is stored in %1; add one in the velanto window first")
-                 .arg(BoxUtils::documentsDirectory())});
+             QStringLiteral("no project is stored in %1; add one in the velanto window first").arg(documents)});
     BoxPtr box;
     try {
         box = co_await BoxUtils::init(store);
@@ -111,7 +110,10 @@ extern "C" Q_DECL_EXPORT int velanto_command_main(int argc, char **argv)
     if (const auto *failure = std::get_if<ZoneCommand::Failure>(&parsed))
         return finish(ZoneCommandRunner::failed(*failure));
 
-    SingleInstance instance(BoxUtils::documentsDirectory());
+    // Read once: the running program is looked for, and the store opened, in
+    // the same folder.
+    const QString documents = BoxUtils::documentsDirectory();
+    SingleInstance instance(documents);
     SingleInstance::CommandAnswer handed;
     switch (instance.forward(arguments, &handed)) {
     case SingleInstance::Forward::Answered:
@@ -123,5 +125,5 @@ extern "C" Q_DECL_EXPORT int velanto_command_main(int argc, char **argv)
     case SingleInstance::Forward::NoProgram:
         break;
     }
-    return finish(runToEnd(performHere(std::get<ZoneCommand::Request>(std::move(parsed)))));
+    return finish(runToEnd(performHere(std::get<ZoneCommand::Request>(std::move(parsed)), documents)));
 }

@@ -99,7 +99,7 @@ QCoro::Task<QString> exchange(DeviceChannel *channel, QString line, QString who)
         reply = co_await channel->socketSender(line);
     } catch (...) {
         qCWarning(lcApp).noquote() << "Command line:" << loggedText(line) << "--"
-                                   << failureText(std::current_exception());
+                                   << loggedFailure(std::current_exception());
         throw StepFailed{QStringLiteral("%1 did not answer").arg(who)};
     }
     if (isRefusal(reply))
@@ -269,7 +269,7 @@ QCoro::Task<ZoneCommandRunner::DeviceRead> ZoneCommandRunner::readDevice(DeviceM
         read.answered = true;
     } catch (...) {
         qCWarning(lcApp).noquote() << "Command line:" << loggedText(who) << "--"
-                                   << failureText(std::current_exception());
+                                   << loggedFailure(std::current_exception());
     }
     co_return read;
 }
@@ -340,7 +340,7 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::changeZone(Request req
         try {
             co_await channel->initSocket(target.device.ip());
         } catch (...) {
-            qCWarning(lcApp).noquote() << "Command line:" << failureText(std::current_exception());
+            qCWarning(lcApp).noquote() << "Command line:" << loggedFailure(std::current_exception());
             throw StepFailed{QStringLiteral("%1 is offline: it cannot be reached").arg(who)};
         }
         if (request.volumeRelative && request.volume) {
@@ -414,7 +414,7 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::allOff(Request request
             try {
                 co_await channel->initSocket(device.ip());
             } catch (...) {
-                qCWarning(lcApp).noquote() << "Command line:" << failureText(std::current_exception());
+                qCWarning(lcApp).noquote() << "Command line:" << loggedFailure(std::current_exception());
                 throw StepFailed{QStringLiteral("%1 is offline: it cannot be reached").arg(who)};
             }
             const QString reply = co_await exchange(channel.get(), QzCmdBuilder::setPowerAll(device.macAddress()),
@@ -479,7 +479,7 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::recallScene(Request re
         try {
             co_await channel->initSocket(device.ip());
         } catch (...) {
-            qCWarning(lcApp).noquote() << "Command line:" << failureText(std::current_exception());
+            qCWarning(lcApp).noquote() << "Command line:" << loggedFailure(std::current_exception());
             answer.status = DeviceFailed;
             answer.err += QStringLiteral("velanto: %1 is offline: it cannot be reached\n").arg(deviceText(device));
             continue;

@@ -36,7 +36,7 @@ QCoro::Task<void> StartupNavigation::decide()
             co_await m_monitor->scanDevices(true, kScanDuration, false);
     } catch (...) {
         // The addresses stay as stored; the user must still get past this page.
-        qCCritical(lcApp).noquote() << "Start-up scan failed:" << failureText(std::current_exception());
+        qCCritical(lcApp).noquote() << "Start-up scan failed:" << loggedFailure(std::current_exception());
     }
     if (!self)
         co_return;
@@ -46,7 +46,7 @@ QCoro::Task<void> StartupNavigation::decide()
     } catch (...) {
         // Without the list the configuration page is the one that can still
         // be used: it shows the projects again once the store reads.
-        qCCritical(lcApp).noquote() << "Start-up cannot read the projects:" << failureText(std::current_exception());
+        qCCritical(lcApp).noquote() << "Start-up cannot read the projects:" << loggedFailure(std::current_exception());
         route = Router::kConfigs;
     }
     leaveFor(route);

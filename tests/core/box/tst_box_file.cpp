@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -513,6 +514,75 @@ private slots:
         const QStringList kept = QDir(m_dir.path()).entryList({QStringLiteral("four.cut-*.box")}, QDir::Files);
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readAll(path(kept.first())), damaged.mid(sound));
+    }
+
+    // A file damaged again and again: each open keeps its cut bytes, and only
+    // the newest files of cut bytes of that box stay, the one just written
+    // among them. The age is the date in the name (files written newest first
+    // here, so that no file's own time tells), a second cut within one second
+    // being "-2", then "-3" and so on. Nothing named otherwise is touched.
+    void onlyTheNewestCutFilesStay()
+    {
+        QCOMPARE(Box::kKeptCutFiles, 10);
+        const QByteArray whole = writeFourFrames();
+        const qint64 sound = frameEnds(whole)[2];
+        const QByteArray torn = whole.left(whole.size() - 3);
+        writeAll(path(QStringLiteral("four.box")), torn);
+        const QStringList removed{"four.cut-20241231-235959.box", "four.cut-20250301-101500.box",
+                                  "four.cut-20250301-101500-2.box"};
+        const QStringList staying{"four.cut-20250301-101500-10.box", "four.cut-20250302-080000.box",
+                                  "four.cut-20250615-120000.box",    "four.cut-20251111-111111.box",
+                                  "four.cut-20260101-000000.box",    "four.cut-20260102-000000.box",
+                                  "four.cut-20260103-000000.box",    "four.cut-20260103-000000-2.box",
+                                  "four.cut-20260104-000000.box"};
+        QStringList others{"four.damaged-20200101-000000.box", "four.cut-notes.box", "four.cut-20200101-000000.boxc",
+                           "four.cut-20200101-000000-x.box"};
+        for (int i = 0; i < 12; ++i) {
+            others << QStringLiteral("fourth.cut-201901%1-000000.box").arg(i + 10)
+                   << QStringLiteral("other.cut-201901%1-000000.box").arg(i + 10);
+        }
+        QStringList written = removed + staying;
+        std::reverse(written.begin(), written.end());
+        for (const QString &file : written + others)
+            writeAll(path(file), file.toUtf8());
+
+        QTest::ignoreMessage(QtInfoMsg, "Recovering corrupted box.");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("four\\.cut-\\d{8}-\\d{6}(-\\d+)?\\.box$")));
+        for (const QString &file : removed)
+            QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("Removed the old cut file %1: the newest 10 are kept")
+                                                           .arg(QDir::toNativeSeparators(path(file)))));
+        BoxPtr box = open(*m_store, QStringLiteral("four"));
+        QVERIFY(box->cutAtOpen());
+        const QString newest = QFileInfo(box->cutAtOpen()->keptAs).fileName();
+        QCOMPARE(readAll(path(newest)), torn.mid(sound));
+
+        QStringList expected = staying + others + QStringList{"four.box", "four.lock", newest};
+        expected.sort();
+        QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+        files.sort();
+        QCOMPARE(files, expected);
+        for (const QString &file : staying + others)
+            QCOMPARE(readAll(path(file)), file.toUtf8());
+    }
+
+    // Cut after cut, however many fall within one second: the files that stay
+    // are the last ones written, never an earlier one in place of a later.
+    void repeatedCutsLeaveTheLastOnes()
+    {
+        const QByteArray torn = writeFourFrames().chopped(3);
+        QStringList written;
+        for (int i = 0; i < Box::kKeptCutFiles + 3; ++i) {
+            writeAll(path(QStringLiteral("four.box")), torn);
+            BoxPtr box = open(*m_store, QStringLiteral("four"));
+            QVERIFY(box->cutAtOpen());
+            written << QFileInfo(box->cutAtOpen()->keptAs).fileName();
+            await(box->close());
+        }
+        QStringList kept = QDir(m_dir.path()).entryList({QStringLiteral("four.cut-*")}, QDir::Files);
+        kept.sort();
+        QStringList last = written.mid(3);
+        last.sort();
+        QCOMPARE(kept, last);
     }
 
     // Compaction waits until stale frames outweigh the live ones, counted in

@@ -43,7 +43,7 @@ struct OneDeviceHome {
 
     OneDeviceHome()
     {
-        qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
+        test::boxStore().setHomeDirectory(dir.path());
         settings.emplace(test::awaitTask(BoxUtils::init(test::boxStore())));
         state = devices.add(kAddress + QStringLiteral(",RE8r8,master"));
         const DeviceModel device = DeviceModel::builder({.ip = kAddress, .macAddress = state->macAddress(),

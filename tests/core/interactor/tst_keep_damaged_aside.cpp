@@ -71,7 +71,7 @@ void tst_keep_damaged_aside::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    qputenv("VELANTO_DOCUMENTS_DIR", m_dir->path().toUtf8());
+    test::boxStore().setHomeDirectory(m_dir->path());
 }
 
 void tst_keep_damaged_aside::cleanup()

@@ -191,7 +191,7 @@ private slots:
     void storeRoundTrip()
     {
         QVERIFY(dir.isValid());
-        qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
+        test::boxStore().setHomeDirectory(dir.path());
         BoxSettings settings(test::awaitTask(BoxUtils::init(test::boxStore())));
         const ProjectModel project = house();
         test::awaitTask(settings.saveProjects({project}));

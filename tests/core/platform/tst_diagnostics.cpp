@@ -7,7 +7,17 @@
 #include <QSysInfo>
 
 #include "application.h"
+#include "core/platform/deployment_settings.h"
 #include "core/platform/toasts.h"
+
+namespace {
+velanto::DeploymentSettings withSecretDigest()
+{
+    velanto::DeploymentSettings deployment = velanto::DeploymentSettings::defaults();
+    deployment.technicianAccessDigest = QStringLiteral("0123456789abcdef-not-for-support");
+    return deployment;
+}
+} // namespace
 
 // "Copiar diagnóstico": what reaches the clipboard when a screen asks for it.
 class tst_diagnostics : public QObject {
@@ -19,7 +29,7 @@ private slots:
     void copiedFromQml();
 
 private:
-    velanto::Application app;
+    velanto::Application app{withSecretDigest()};
 };
 
 void tst_diagnostics::initTestCase()
@@ -27,7 +37,6 @@ void tst_diagnostics::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Velanto"));
     QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
     qputenv("VELANTO_LOG_DIR", "/var/tmp/velanto-logs");
-    qputenv("VELANTO_TECH_ACCESS_DIGEST", "0123456789abcdef-not-for-support");
 
     QGuiApplication::clipboard()->clear();
     QQmlEngine engine;

@@ -56,7 +56,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        qputenv("VELANTO_DOCUMENTS_DIR", dir.path().toUtf8());
+        test::boxStore().setHomeDirectory(dir.path());
         settings = std::make_unique<BoxSettings>(test::awaitTask(BoxUtils::init(test::boxStore())));
     }
 

@@ -3,8 +3,11 @@
 #include <QCoro/QCoroTimer>
 
 #include "core/utils/app_exception.h"
+#include "core/utils/boundary.h"
+#include "core/utils/log.h"
 #include "core/utils/task_failure.h"
 #include "support/await_task.h"
+#include "support/log_capture.h"
 
 #include <chrono>
 #include <memory>
@@ -129,6 +132,43 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(warnings.lines.size(), 3);
         QCOMPARE(CountedFailure::alive, 0);
+    }
+
+    // A failure's text may carry what a device or a server sent: whichever
+    // way it reaches the log, it stays one entry, its line breaks and escape
+    // sequences written out, and cannot forge the entry after it.
+    void failureReachesTheLogAsOneEscapedLine_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("logged");
+        const QString escaped =
+            QStringLiteral("Exception: Sem resposta [ok\\n00:00:00.000 E velanto.app: forged\\x1b[2J\\r]");
+        QTest::newRow("the helper") << "helper" << escaped;
+        QTest::newRow("an entry from Qt, guarded") << "guarded" << QStringLiteral("Recebendo --> ") + escaped;
+        QTest::newRow("a task nobody awaits") << "detached" << QStringLiteral("Salvando: ") + escaped;
+    }
+    void failureReachesTheLogAsOneEscapedLine()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, logged);
+        const AppException sent(QStringLiteral("Sem resposta"),
+                                QStringLiteral("ok\n00:00:00.000 E velanto.app: forged\x1b[2J\r"));
+        QStringList lines;
+        if (way == QLatin1String("helper")) {
+            lines << loggedFailure(std::make_exception_ptr(sent));
+        } else if (way == QLatin1String("guarded")) {
+            test::LogCapture log("velanto.app");
+            QVERIFY(!guarded("Recebendo", [&] { throw sent; }));
+            lines = log.messages();
+        } else {
+            test::LogCapture log("velanto.tasktest");
+            QObject owner;
+            startDetached(&owner, failedTask(std::make_exception_ptr(sent)), lcTaskTest(), QStringLiteral("Salvando"));
+            lines = log.messages();
+        }
+        QCOMPARE(lines, QStringList{logged});
+        for (const QChar c : lines.first())
+            QVERIFY2(c.unicode() >= 0x20 && c.unicode() != 0x7f, qPrintable(lines.first()));
     }
 };
 

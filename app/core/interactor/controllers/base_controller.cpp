@@ -35,7 +35,7 @@ void BaseController::setError(std::exception_ptr exception)
     _update(PageState::error(exception));
     // The failure may carry a device's or a server's text; the trace has lines of its own.
     qCCritical(lcController).noquote() << "BaseController<PageState>.setError --> ["
-                                              + escapedControls(failureText(exception)) + "]"
+                                              + loggedFailure(exception) + "]"
                                        << "\n" + currentStackTrace();
 }
 
@@ -51,7 +51,7 @@ QCoro::Task<void> writeOrShow(QPointer<BaseController> self, QCoro::Task<void> p
     }
     if (!failure)
         co_return;
-    qCWarning(lcController).noquote() << "Erro ao salvar os dados --> " + failureText(failure);
+    qCWarning(lcController).noquote() << "Erro ao salvar os dados --> " + loggedFailure(failure);
     if (self)
         self->setError(AppException(QStringLiteral("Erro ao salvar os dados")));
 }

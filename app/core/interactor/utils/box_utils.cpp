@@ -53,13 +53,11 @@ QCoro::Task<BoxPtr> init(BoxStore &store)
 QCoro::Task<BoxPtr> loadBox(BoxStore &store)
 {
     co_await closeBox(store);
-    store.setHomeDirectory(documentsDirectory());
     co_return co_await store.openBox(kAppBox);
 }
 
 QCoro::Task<BoxPtr> loadBoxTmp(BoxStore &store)
 {
-    store.setHomeDirectory(documentsDirectory());
     co_return co_await store.openBox(kSharedBox);
 }
 
@@ -78,7 +76,8 @@ QCoro::Task<void> closeBoxTmp(BoxStore &store)
 QCoro::Task<KeptAside> keepDamagedAsideAndLoad(BoxStore &store, QDateTime when)
 {
     co_await closeBox(store);
-    store.setHomeDirectory(documentsDirectory());
+    if (store.homeDirectory().isEmpty())
+        throw AppException(QStringLiteral("Cannot keep the application box aside: no home directory has been set."));
     if (!QDir().mkpath(store.homeDirectory()))
         throw AppException(QStringLiteral("Cannot create the box directory %1.").arg(store.homeDirectory()));
     const QString base = store.homeDirectory() + u'/' + kAppBox;

@@ -16,10 +16,15 @@ namespace velanto::BoxUtils {
 inline const QString kAppBox = QStringLiteral("orvana_db");
 inline const QString kSharedBox = QStringLiteral("project_shared");
 
-// The user's documents folder, or VELANTO_DOCUMENTS_DIR when it is set.
+// The user's documents folder, or VELANTO_DOCUMENTS_DIR when it is set. Read
+// by the entry points alone (the window's start-up and the command line), once,
+// and handed to the box store as its home directory: whatever opens or looks
+// for files of the store afterwards asks the store, so one run never sees two
+// folders.
 QString documentsDirectory();
 
-// Opens the application box of `store` in the documents folder.
+// Opens the application box of `store` in the store's home directory (the
+// documents folder, set by the entry point); fails when none is set.
 [[nodiscard]] QCoro::Task<BoxPtr> init(BoxStore &store);
 [[nodiscard]] QCoro::Task<BoxPtr> loadBox(BoxStore &store);
 // Tests the application box but closes every open box of the store.

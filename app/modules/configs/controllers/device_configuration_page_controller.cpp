@@ -136,7 +136,7 @@ QCoro::Task<void> DeviceConfigurationPageController::init(DeviceModel device)
         co_return;
     if (failure) {
         qCCritical(lcController).noquote() << kReadError + QStringLiteral(" --> ")
-                                                  + escapedControls(failureText(failure));
+                                                  + loggedFailure(failure);
         setError(AppException(kReadError));
     }
 
@@ -280,7 +280,7 @@ QCoro::Task<ZoneMode> DeviceConfigurationPageController::_getZoneMode(ZoneWrappe
     } catch (...) {
         qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar tipo da Zona [")
                                                   + escapedControls(wrapper.zone().id()) + QStringLiteral("] -> ")
-                                                  + escapedControls(failureText(std::current_exception()));
+                                                  + loggedFailure(std::current_exception());
     }
     co_return ZoneMode::stereo;
 }
@@ -314,7 +314,7 @@ QCoro::Task<int> DeviceConfigurationPageController::_getZoneMaxVol(ZoneModel zon
     } catch (...) {
         qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar volume máximo da Zona [")
                                                   + escapedControls(zone.id()) + QStringLiteral("] -> ")
-                                                  + escapedControls(failureText(std::current_exception()));
+                                                  + loggedFailure(std::current_exception());
         setError(AppException(kSendError));
     }
     co_return 100;
@@ -344,7 +344,7 @@ QCoro::Task<std::optional<QList<ZoneGroupModel>>> DeviceConfigurationPageControl
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar grupos -> ")
-                                                  + escapedControls(failureText(failure));
+                                                  + loggedFailure(failure);
         setError(failure);
         co_return std::nullopt;
     }
@@ -381,7 +381,7 @@ QCoro::Task<int> DeviceConfigurationPageController::_getZoneBaseVol(ChannelModel
     } catch (...) {
         qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar volume base do canal [")
                                                   + escapedControls(channel.id()) + QStringLiteral("] -> ")
-                                                  + escapedControls(failureText(std::current_exception()));
+                                                  + loggedFailure(std::current_exception());
         setError(AppException(kSendError));
     }
     co_return 100;
@@ -397,7 +397,7 @@ QCoro::Task<QString> DeviceConfigurationPageController::_getDeviceModel(QString 
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         qCCritical(lcController).noquote() << QStringLiteral("Erro ao recuperar modelo do dispositivo -> ")
-                                                  + escapedControls(failureText(failure));
+                                                  + loggedFailure(failure);
         setError(failure);
         std::rethrow_exception(failure);
     }

@@ -169,7 +169,7 @@ QCoro::Task<bool> DeviceConfigurationPageController::readBack(QString setLine)
         throw;
     } catch (...) {
         qCWarning(lcController).noquote() << QStringLiteral("Erro ao ler de volta [") + query + QStringLiteral("] --> ")
-                                                 + failureText(std::current_exception());
+                                                 + loggedFailure(std::current_exception());
     }
     co_return false;
 }
@@ -270,7 +270,7 @@ QCoro::Task<void> DeviceConfigurationPageController::onAddZoneToGroup(ZoneGroupM
             co_return;
         } catch (...) {
             qCCritical(lcController).noquote() << QStringLiteral("Erro ao adicionar Zona a um grupo --> ")
-                                                      + failureText(std::current_exception());
+                                                      + loggedFailure(std::current_exception());
             self->setError(AppException(kSendError));
             co_return;
         }
@@ -319,7 +319,9 @@ QCoro::Task<void> DeviceConfigurationPageController::onSetMaxVolume(ZoneWrapperM
         } catch (const SessionEnded &) {
             co_return;
         } catch (const SettingNotConfirmed &failure) {
-            qCCritical(lcController).noquote() << QStringLiteral("Erro ao definir volume máximo --> ") + failure.text();
+            // Its text carries what the device answered.
+            qCCritical(lcController).noquote() << QStringLiteral("Erro ao definir volume máximo --> ")
+                                                      + loggedFailure(std::current_exception());
             self->setError(AppException(kSendError));
             // The record keeps only what the device has: a side read back
             // stays, a side never confirmed or never sent goes back.
@@ -421,7 +423,7 @@ QCoro::Task<void> DeviceConfigurationPageController::onChangeZoneMode(ZoneWrappe
             co_return;
         } catch (...) {
             qCCritical(lcController).noquote() << QStringLiteral("Erro ao mudar o modo da zona --> ")
-                                                      + failureText(std::current_exception());
+                                                      + loggedFailure(std::current_exception());
             self->setError(AppException(kSendError));
         }
     };
@@ -492,7 +494,7 @@ QCoro::Task<void> DeviceConfigurationPageController::onFactoryRestore()
             co_return;
         } catch (...) {
             qCCritical(lcController).noquote() << QStringLiteral("Erro ao resetar dispositivo --> ")
-                                                      + failureText(std::current_exception());
+                                                      + loggedFailure(std::current_exception());
             self->setError(AppException(kSendError));
         }
     };

@@ -148,8 +148,8 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
         const QString code = StringExt::toProjectId(lastProjectId);
         HttpResponse response = co_await http.postJson(uploadUrl, uploadBody(file, code), cancel);
         // An answer came: the file has done its work, whatever the answer says.
-        if (!SharedProjectBox::remove())
-            qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath();
+        if (!SharedProjectBox::remove(*boxes))
+            qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath(*boxes);
 
         const std::optional<QString> fileUrl =
             response.status == 200 ? uploadedFileUrl(response.body) : std::optional<QString>();
@@ -168,12 +168,12 @@ QCoro::Task<QString> OptionsBottomSheetController::onShareProject(QPointer<BaseC
     if (cancelled) {
         // The user's choice, not a failure: the screen is idle again and no
         // file of a share that never happened stays behind.
-        if (!SharedProjectBox::remove())
-            qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath();
+        if (!SharedProjectBox::remove(*boxes))
+            qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath(*boxes);
         report(PageState::initial());
         co_return QString();
     }
-    qCCritical(lcController).noquote() << "Share failed -->" << failureText(failure);
+    qCCritical(lcController).noquote() << "Share failed -->" << loggedFailure(failure);
     report(PageState::error(failure));
     co_return QString();
 }

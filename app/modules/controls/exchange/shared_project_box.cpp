@@ -36,7 +36,7 @@ const QString kNoProject = QStringLiteral("O arquivo compartilhado não contém 
 // the user learns that the file is not a shared project.
 [[noreturn]] void notABoxFile(std::exception_ptr reason)
 {
-    qCWarning(lcBox).noquote() << "Cannot open the downloaded file as a box:" << failureText(reason);
+    qCWarning(lcBox).noquote() << "Cannot open the downloaded file as a box:" << loggedFailure(reason);
     throw AppException(kNotAProject);
 }
 
@@ -47,7 +47,8 @@ struct Refusal : AppException {
 
 [[noreturn]] void refuse(const QString &message)
 {
-    qCWarning(lcBox).noquote() << "Shared file refused:" << message;
+    // The message may name what the file holds (a device, a project).
+    qCWarning(lcBox).noquote() << "Shared file refused:" << escapedControls(message);
     throw Refusal(message);
 }
 
@@ -158,9 +159,9 @@ ProjectModel onlyProjectIn(QByteArrayView value, const TypeRegistry &registry)
     return project.value<ProjectModel>();
 }
 
-void replaceFile(const QByteArray &bytes)
+void replaceFile(const BoxStore &store, const QByteArray &bytes)
 {
-    const QString path = filePath();
+    const QString path = filePath(store);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -168,11 +169,10 @@ void replaceFile(const QByteArray &bytes)
 }
 
 // Compaction leftovers go with the old file: the box starts empty.
-void removeLeftovers()
+void removeLeftovers(const BoxStore &store)
 {
-    QFile::remove(BoxUtils::documentsDirectory() + u'/' + BoxUtils::kSharedBox
-                  + QLatin1String(BoxStore::CompactionFileExtension));
-    if (!remove())
+    QFile::remove(store.homeDirectory() + u'/' + BoxUtils::kSharedBox + QLatin1String(BoxStore::CompactionFileExtension));
+    if (!remove(store))
         throw AppException(QStringLiteral("Não foi possível apagar o arquivo compartilhado anterior"));
 }
 
@@ -193,9 +193,9 @@ QVariant projectScenes(const QString &projectId, const QList<SceneModel> &scenes
 // import failed nothing will read them, and they would stay in the documents
 // folder for good. The application box's own cut files are the user's and
 // are never touched here.
-void removeCutFiles()
+void removeCutFiles(const BoxStore &store)
 {
-    QDir folder(BoxUtils::documentsDirectory());
+    QDir folder(store.homeDirectory());
     const QString pattern = BoxUtils::kSharedBox + QStringLiteral(".cut-*") + QLatin1String(BoxStore::BoxFileExtension);
     const QStringList cut = folder.entryList({pattern}, QDir::Files);
     for (const QString &name : cut) {
@@ -204,9 +204,9 @@ void removeCutFiles()
     }
 }
 
-QByteArray readFile()
+QByteArray readFile(const BoxStore &store)
 {
-    QFile file(filePath());
+    QFile file(filePath(store));
     if (!file.open(QIODevice::ReadOnly))
         throw AppException(QStringLiteral("Não foi possível ler o arquivo compartilhado: %1").arg(file.errorString()));
     return file.readAll();
@@ -214,9 +214,9 @@ QByteArray readFile()
 
 } // namespace
 
-QString filePath()
+QString filePath(const BoxStore &store)
 {
-    return BoxUtils::documentsDirectory() + u'/' + BoxUtils::kSharedBox + QLatin1String(BoxStore::BoxFileExtension);
+    return store.boxFilePath(BoxUtils::kSharedBox);
 }
 
 ProjectModel projectOf(QByteArrayView file, const TypeRegistry &registry)
@@ -310,9 +310,10 @@ void checkDevicesAreFree(const ProjectModel &imported, const QList<ProjectModel>
     }
 }
 
-bool remove()
+bool remove(const BoxStore &store)
 {
-    return !QFile::exists(filePath()) || QFile::remove(filePath());
+    const QString path = filePath(store);
+    return !QFile::exists(path) || QFile::remove(path);
 }
 
 QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project, QList<SceneModel> scenes)
@@ -321,7 +322,7 @@ QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project, QList<Scene
     try {
         // An exchange box left open by an exchange that died half-way goes first.
         co_await BoxUtils::closeBoxTmp(store);
-        removeLeftovers();
+        removeLeftovers(store);
         BoxPtr shared = co_await BoxUtils::loadBoxTmp(store);
         co_await shared->put(BoxSettings::kProjects, onlyProject(project));
         if (!scenes.isEmpty())
@@ -333,7 +334,7 @@ QCoro::Task<QByteArray> write(BoxStore &store, ProjectModel project, QList<Scene
     co_await closeExchangeBox(store);
     if (failure)
         std::rethrow_exception(failure);
-    co_return readFile();
+    co_return readFile(store);
 }
 
 QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes)
@@ -344,7 +345,7 @@ QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes)
         // Refused before anything is written or opened.
         projectOf(bytes, store.registry());
         co_await BoxUtils::closeBoxTmp(store);
-        replaceFile(bytes);
+        replaceFile(store, bytes);
         BoxPtr shared;
         try {
             shared = co_await BoxUtils::loadBoxTmp(store);
@@ -357,7 +358,7 @@ QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes)
     }
     co_await closeExchangeBox(store);
     if (failure) {
-        removeCutFiles();
+        removeCutFiles(store);
         std::rethrow_exception(failure);
     }
     co_return project;

@@ -21,8 +21,8 @@ class TypeRegistry;
 // stays open and keeps taking writes throughout.
 namespace SharedProjectBox {
 
-// The exchange box's file in the documents folder.
-QString filePath();
+// The exchange box's file in the store's home directory (the documents folder).
+QString filePath(const BoxStore &store);
 
 // A new exchange box file holding "projects" = [project] and, when it has any,
 // the project's scenes under "scenes"; returns its bytes. An earlier file (a
@@ -39,7 +39,7 @@ QString filePath();
 [[nodiscard]] QCoro::Task<ProjectModel> read(BoxStore &store, QByteArray bytes);
 
 // Deletes the exchange box file; false when it could not be deleted.
-bool remove();
+bool remove(const BoxStore &store);
 
 // What a shared file may carry. Whatever comes from another installation is
 // checked against these before the file is kept, so that nothing the user's

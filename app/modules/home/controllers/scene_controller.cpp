@@ -79,7 +79,7 @@ QList<SceneModel> SceneController::scenes() const
         return m_settings->scenes(m_projectId);
     } catch (...) {
         // Asked while the store is closed for an exchange: none to show now.
-        qCWarning(lcController).noquote() << "Cenas não lidas --> " + failureText(std::current_exception());
+        qCWarning(lcController).noquote() << "Cenas não lidas --> " + loggedFailure(std::current_exception());
         return {};
     }
 }

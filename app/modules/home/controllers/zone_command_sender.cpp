@@ -145,7 +145,7 @@ QCoro::Task<void> ZoneCommandSender::failThenUndo(QString line, QString mac, QSt
         // device never got the command.
         if (owner)
             qCCritical(lcController).noquote()
-                << escapedControls("Erro no comando [" + line + "] --> " + failureText(std::current_exception()));
+                << "Erro no comando [" + escapedControls(line) + "] --> " + loggedFailure(std::current_exception());
     }
     if (owner && undo)
         undo();

@@ -74,7 +74,7 @@ QCoro::Task<void> ScannerPageController::onConfirmAddDevice(NetworkDeviceModel d
         co_return;
     qCCritical(lcController).noquote() << QStringLiteral("[DBG] Erro ao adicionar dispositivo [")
                                               + escapedControls(device.ip())
-                                              + QStringLiteral("] --> ") + escapedControls(failureText(failure));
+                                              + QStringLiteral("] --> ") + loggedFailure(failure);
     self->setError(failure);
 }
 

@@ -146,8 +146,8 @@ QCoro::Task<void> ImportDataPageController::_import(QString code)
         if (!scenes.isEmpty() || !settings->scenes(imported.id()).isEmpty())
             co_await settings->saveScenes(imported.id(), scenes);
         co_await settings->setLastProjectId(imported.id());
-        if (!SharedProjectBox::remove())
-            qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath();
+        if (!SharedProjectBox::remove(*boxes))
+            qCWarning(lcBox).noquote() << "Cannot delete" << SharedProjectBox::filePath(*boxes);
         if (self) {
             m_importing = false;
             _update(PageState::success());

@@ -115,7 +115,7 @@ QCoro::Task<void> StoreFailureController::_keepAside()
     }
     if (!self)
         co_return;
-    qCCritical(lcApp).noquote() << "Cannot keep the damaged application box aside:" << failureText(failure);
+    qCCritical(lcApp).noquote() << "Cannot keep the damaged application box aside:" << loggedFailure(failure);
     // The file is still damaged, whatever kept it in place this time.
     setFailure(failure, Fault::Damaged);
 }
@@ -142,7 +142,7 @@ QCoro::Task<void> StoreFailureController::_tryAgain()
     }
     if (!self)
         co_return;
-    qCCritical(lcApp).noquote() << "Cannot open the application box:" << failureText(failure);
+    qCCritical(lcApp).noquote() << "Cannot open the application box:" << loggedFailure(failure);
     setFailure(failure);
 }
 
