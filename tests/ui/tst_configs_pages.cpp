@@ -243,6 +243,8 @@ private slots:
         QTRY_VERIFY(!itemIn("pair2", "halfTileZ2L"));
         QVERIFY(!record(0).zoneWrappers().at(1).zones().isEmpty());
         QVERIFY(record(0).zoneWrappers().at(1).isStereo());
+        // The change ends once the zone's equaliser is read; the page is covered until then.
+        QTRY_VERIFY_WITH_TIMEOUT(!controller()->state().isLoading(), kWait);
 
         // While one name is edited, the other rows' toggles are hidden.
         click(findItem(itemIn("pair1", "stereoTile"), "toggle"));

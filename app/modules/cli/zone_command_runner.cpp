@@ -371,8 +371,9 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::changeZone(Request req
     } catch (const StepFailed &failure) {
         answer = {DeviceFailed, {}, QStringLiteral("velanto: %1\n").arg(failure.message)};
     } catch (...) {
+        // The device's own text: written out, so that it cannot drive the terminal.
         answer = {DeviceFailed, {}, QStringLiteral("velanto: %1 sent what cannot be read: %2\n")
-                                        .arg(who, failureText(std::current_exception()))};
+                                        .arg(who, loggedFailure(std::current_exception()))};
     }
     channel.reset();
     if (!self)
@@ -426,7 +427,7 @@ QCoro::Task<ZoneCommandRunner::Answer> ZoneCommandRunner::allOff(Request request
         } catch (...) {
             answer.status = DeviceFailed;
             answer.err += QStringLiteral("velanto: %1 sent what cannot be read: %2\n")
-                              .arg(who, failureText(std::current_exception()));
+                              .arg(who, loggedFailure(std::current_exception()));
         }
         channel.reset();
         if (!self)
