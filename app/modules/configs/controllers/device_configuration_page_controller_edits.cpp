@@ -446,7 +446,7 @@ QCoro::Task<void> DeviceConfigurationPageController::_readEqualizers(QList<ZoneM
         throw;
     } catch (...) {
         qCWarning(lcController).noquote() << QStringLiteral("Equalizadores não lidos --> ")
-                                                 + escapedControls(failureText(std::current_exception()));
+                                                 + loggedFailure(std::current_exception());
     }
 }
 

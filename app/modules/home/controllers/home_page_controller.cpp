@@ -302,7 +302,7 @@ void HomePageController::readEqualizer()
         m_connections.send(QzCmdBuilder::getEqualizerAll(zone.deviceMacAddress(), zone), {}, zone.deviceMacAddress());
     } catch (...) {
         qCDebug(lcController).noquote() << "[DBG] readEqualizer --> "
-                                               + escapedControls(failureText(std::current_exception()));
+                                               + loggedFailure(std::current_exception());
     }
 }
 
@@ -427,7 +427,7 @@ QCoro::Task<bool> HomePageController::openConnectionsOrLog(QPointer<HomePageCont
         co_await std::move(opening);
     } catch (...) {
         qCDebug(lcController).noquote() << "[DBG] openSocketConnections --> "
-                                               + escapedControls(failureText(std::current_exception()));
+                                               + loggedFailure(std::current_exception());
     }
     co_return !self.isNull();
 }

@@ -179,7 +179,7 @@ QCoro::Task<void> HomePageController::applyPreset(EqualizerModel preset)
             co_return;
         if (failure) {
             qCCritical(lcController).noquote()
-                << "Erro ao configurar equalizador --> " + escapedControls(failureText(failure));
+                << "Erro ao configurar equalizador --> " + loggedFailure(failure);
             // Only the equaliser goes back: the zone's other values may have
             // changed on the device meanwhile.
             self->m_currentEqualizer.setValue(previousEqualizer);
@@ -237,7 +237,7 @@ QCoro::Task<bool> HomePageController::sendToEveryDevice(std::function<QString(co
                 self->m_connections.send(line(device.macAddress()), device.ip());
             } catch (...) {
                 qCCritical(lcController).noquote()
-                    << failure + " --> " + escapedControls(failureText(std::current_exception()));
+                    << failure + " --> " + loggedFailure(std::current_exception());
                 self->m_currentDevice.setValue(device);
                 self->setError(AppException(kSendError));
                 co_return false;
